@@ -1,0 +1,59 @@
+// The key-value settings store: bool, 32-bit int and string values under string keys.
+//
+// Every write is persisted before the call returns (a committed write survives the process being
+// killed at any moment afterwards); the file is never left corrupt. Thread-safe: any thread may
+// read or write; each call reads or writes one key. Reads name their own default for an absent key.
+// A key holds one value; writing another type under it replaces the value and its type.
+// Reading a key stored under another type returns the default.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace stage {
+
+using SettingValue = std::variant<bool, int32_t, std::string>;
+
+struct SettingEntry {
+  std::string key;
+  SettingValue value;
+};
+
+class SettingsStore {
+ public:
+  // Called after every successful write, on the writing thread, outside the store's lock.
+  using WriteObserver = std::function<void(const std::string& key, const SettingValue& value)>;
+
+  // Opens (creating if needed) the store in `directory`, which is created too. A store file that
+  // cannot be read (corrupt, wrong format, unreadable) is logged and renamed aside (never deleted)
+  // and a fresh, empty store is used. Returns null only when no store can be created at all.
+  static std::unique_ptr<SettingsStore> open(const std::string& directory);
+  // A store kept in memory only (nothing persisted); for tools that need a throwaway store.
+  static std::unique_ptr<SettingsStore> openInMemory();
+  // The user's data directory for the game: $XDG_DATA_HOME/nursery, else ~/.local/share/nursery.
+  static std::string defaultDirectory();
+
+  virtual ~SettingsStore() = default;
+
+  virtual bool getBool(const std::string& key, bool defaultValue = false) const = 0;
+  virtual int32_t getInt(const std::string& key, int32_t defaultValue = 0) const = 0;
+  virtual std::string getString(const std::string& key, const std::string& defaultValue = "") const = 0;
+
+  virtual void setBool(const std::string& key, bool value) = 0;
+  virtual void setInt(const std::string& key, int32_t value) = 0;
+  virtual void setString(const std::string& key, const std::string& value) = 0;
+
+  // Every stored entry, sorted by key.
+  virtual std::vector<SettingEntry> all() const = 0;
+  // The path of the store file ("" for an in-memory store).
+  virtual std::string path() const = 0;
+
+  // Replaces the write observer (the headless runner traces writes through it).
+  virtual void setWriteObserver(WriteObserver observer) = 0;
+};
+
+}  // namespace stage
