@@ -1,0 +1,93 @@
+// The event dispatcher delivers touches, keys and accelerations to registered listeners.
+//
+// Order: fixed-priority listeners with priority < 0 (lowest first), then scene-graph listeners
+// (the node drawn on top first: higher global z-order, then later in draw order), then fixed
+// priority > 0 (lowest first). Scene-graph listeners of nodes that are not running get nothing;
+// a listener's node being destroyed removes the listener.
+//
+// Removal is safe at any time, also from inside a handler: a removed listener gets nothing more,
+// not even from the dispatch under way. Removing an unknown or already removed id does nothing.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "stage/events.h"
+
+namespace stage {
+
+class Node;
+
+class EventDispatcher {
+ public:
+  // Scene-graph priority: ordered by `node`'s place in the drawing. `node` must not be null.
+  ListenerId addTouchListener(TouchListener listener, Node* node);
+  // Fixed priority (not 0). Lower values are served first.
+  ListenerId addTouchListenerWithPriority(TouchListener listener, int fixedPriority);
+  ListenerId addKeyListener(KeyListener listener, Node* node);
+  ListenerId addKeyListenerWithPriority(KeyListener listener, int fixedPriority);
+  ListenerId addAccelerationListener(AccelerationListener listener, Node* node);
+
+  void removeListener(ListenerId id);
+  // Removes every listener of `node`.
+  void removeListenersForNode(const Node* node);
+  // Removes every listener; the dispatch under way (if any) delivers nothing more.
+  void removeAllListeners();
+  size_t listenerCount() const;
+
+  // Touch input in design coordinates. A begin for an id that is already down is ignored;
+  // moves, ends and cancels of a touch that no listener claimed are ignored.
+  void touchBegan(int id, Vec2 location);
+  void touchMoved(int id, Vec2 location);
+  void touchEnded(int id, Vec2 location);
+  void touchCancelled(int id, Vec2 location);
+  // Forgets every touch in progress without telling anyone (used when input is cut off).
+  void forgetTouches() { touches_.clear(); }
+
+  void keyPressed(KeyCode code);
+  void keyReleased(KeyCode code);
+  void acceleration(const Acceleration& a);
+
+  // Whether the device accelerometer is on (acceleration events are delivered only then).
+  void setAccelerometerEnabled(bool on) { accelerometer_ = on; }
+  bool accelerometerEnabled() const { return accelerometer_; }
+
+  // The root whose draw order gives the scene-graph priority (the scene runner sets it).
+  void setPriorityRoots(std::vector<Node*> roots) { roots_ = std::move(roots); }
+
+ private:
+  enum class Kind { Touch, Key, Acceleration };
+  struct Entry {
+    ListenerId id = 0;
+    Kind kind = Kind::Touch;
+    Node* node = nullptr;
+    int fixedPriority = 0;
+    uint64_t arrival = 0;
+    bool removed = false;
+    TouchListener touch;
+    KeyListener key;
+    AccelerationListener accel;
+  };
+  using EntryPtr = std::shared_ptr<Entry>;
+  struct TouchState {
+    Touch touch;
+    std::vector<EntryPtr> claimedBy;
+  };
+
+  ListenerId add(EntryPtr entry);
+  std::vector<EntryPtr> ordered(Kind kind) const;
+  bool deliverable(const Entry& e) const;
+  void endTouch(int id, Vec2 location, bool cancelled);
+  void compact();
+
+  std::vector<EntryPtr> entries_;
+  std::map<int, TouchState> touches_;
+  std::vector<Node*> roots_;
+  ListenerId nextId_ = 1;
+  uint64_t nextArrival_ = 0;
+  int dispatchDepth_ = 0;
+  bool accelerometer_ = false;
+};
+
+}  // namespace stage
