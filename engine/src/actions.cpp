@@ -21,7 +21,7 @@ class Instant : public FiniteAction {
     fired_ = false;
   }
   void update(double t) override {
-    if (t < 1.0 || fired_) return;
+    if (t < 1.0 || fired_ || stopped_) return;
     fired_ = true;
     if (fire_ && target_) fire_(target_);
   }
@@ -51,11 +51,15 @@ class Sequence : public FiniteAction {
     std::fill(started_.begin(), started_.end(), false);
   }
   void update(double t) override { seekTime(t * duration()); }
+  void stop() override {
+    FiniteAction::stop();
+    for (auto& a : actions_) a->stop();
+  }
 
  protected:
   void seekTime(double time) override {
     const size_t n = actions_.size();
-    if (n == 0) return;
+    if (n == 0 || stopped_) return;
     // Going back in time (an easing may do it): rewind the children we passed.
     while (current_ > 0 && time < endOf(current_ - 1)) {
       if (current_ < n && started_[current_]) actions_[current_]->update(0.0);
@@ -66,10 +70,8 @@ class Sequence : public FiniteAction {
       ensureStarted(current_);
       actions_[current_]->update(1.0);
       ++current_;
-      if (!target_ || !target_->isRunning()) {
-        // A callback took the node off the stage; stop walking.
-        if (current_ < n) return;
-      }
+      // A callback stopped this chain or took the node off the stage: walk no further.
+      if (stopped_ || !target_->isRunning()) return;
     }
     if (current_ < n) {
       ensureStarted(current_);
@@ -107,10 +109,15 @@ class Spawn : public FiniteAction {
     for (auto& a : actions_) a->start(target);
   }
   void update(double t) override { seekTime(t * duration()); }
+  void stop() override {
+    FiniteAction::stop();
+    for (auto& a : actions_) a->stop();
+  }
 
  protected:
   void seekTime(double time) override {
     for (auto& a : actions_) {
+      if (stopped_) return;
       const double d = a->duration();
       if (d <= 0.0) {
         a->update(time >= 0.0 ? 1.0 : 0.0);
@@ -137,14 +144,18 @@ class Repeat : public FiniteAction {
     if (times_ > 0) inner_->start(target);
   }
   void update(double t) override { seekTime(t * duration()); }
+  void stop() override {
+    FiniteAction::stop();
+    inner_->stop();
+  }
 
  protected:
   void seekTime(double time) override {
-    if (times_ == 0) return;
+    if (times_ == 0 || stopped_) return;
     const double d = inner_->duration();
     if (d <= 0.0) {
       // Zero-length body: run every remaining loop now.
-      while (loop_ < times_) {
+      while (loop_ < times_ && !stopped_) {
         inner_->update(1.0);
         if (++loop_ < times_) inner_->start(target_);
       }
@@ -155,6 +166,7 @@ class Repeat : public FiniteAction {
     const uint64_t target = static_cast<uint64_t>(wanted);
     while (loop_ < target) {
       inner_->update(1.0);
+      if (stopped_) return;
       inner_->start(target_);
       ++loop_;
     }
@@ -174,16 +186,21 @@ class RepeatForever : public Action {
     Action::start(target);
     inner_->start(target);
   }
+  void stop() override {
+    Action::stop();
+    inner_->stop();
+  }
   double step(double dt) override {
+    if (stopped_) return dt;
     if (inner_->duration() <= 0.0) {
       inner_->step(dt);
       inner_->start(target_);
       return 0.0;
     }
     double left = inner_->step(dt);
-    while (inner_->isDone()) {
+    while (inner_->isDone() && !stopped_) {
       inner_->start(target_);
-      if (!target_ || !target_->isRunning()) break;
+      if (!target_->isRunning()) break;
       left = inner_->step(left);
     }
     return 0.0;
@@ -320,7 +337,13 @@ class Eased : public FiniteAction {
     FiniteAction::start(target);
     inner_->start(target);
   }
-  void update(double t) override { inner_->update(easeValue(curve_, t)); }
+  void update(double t) override {
+    if (!stopped_) inner_->update(easeValue(curve_, t));
+  }
+  void stop() override {
+    FiniteAction::stop();
+    inner_->stop();
+  }
 
  private:
   Ease curve_;

@@ -44,10 +44,13 @@ double easeValue(Ease curve, double t) {
     case Ease::CubicInOut:
       if (t < 0.5) return 4.0 * t * t * t;
       return 1.0 - std::pow(-2.0 * t + 2.0, 3.0) / 2.0;
-    case Ease::ExponentialInOut:
-      if (t <= 0.0 || t >= 1.0) return t;
-      return t < 0.5 ? 0.5 * std::pow(2.0, 10.0 * (2.0 * t - 1.0))
-                     : 0.5 * (2.0 - std::pow(2.0, -10.0 * (2.0 * t - 1.0)));
+    case Ease::ExponentialInOut: {
+      // 2^(10(2t−1)) in and out, rescaled so the curve meets 0 and 1 exactly (no jump at the ends).
+      const double f = t < 0.5 ? 0.5 * std::pow(2.0, 20.0 * t - 10.0)
+                               : 1.0 - 0.5 * std::pow(2.0, -20.0 * t + 10.0);
+      constexpr double kEnd = 1.0 / 2048.0;
+      return (f - kEnd) / (1.0 - 2.0 * kEnd);
+    }
   }
   return t;
 }

@@ -14,7 +14,8 @@
 
 namespace stage {
 
-HeadlessStage::HeadlessStage(HeadlessOptions options) : interval_(options.frameInterval) {
+HeadlessStage::HeadlessStage(HeadlessOptions options)
+    : interval_(options.frameInterval), previousStrict_(strictMode()) {
   Engine& engine = Engine::instance();
   engine.reset();
   setStrictMode(options.strict);
@@ -27,7 +28,10 @@ HeadlessStage::HeadlessStage(HeadlessOptions options) : interval_(options.frameI
   engine.runner().setAnimationInterval(interval_);
 }
 
-HeadlessStage::~HeadlessStage() { Engine::instance().reset(); }
+HeadlessStage::~HeadlessStage() {
+  Engine::instance().reset();
+  setStrictMode(previousStrict_);
+}
 
 void HeadlessStage::run(std::shared_ptr<Scene> scene) {
   if (runner().runningScene()) runner().replaceScene(std::move(scene));

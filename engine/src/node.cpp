@@ -220,13 +220,19 @@ Action* Node::runAction(ActionPtr action) {
 }
 
 void Node::stopAllActions() {
-  for (RunningAction& a : actions_) a.removed = true;
+  for (RunningAction& a : actions_) {
+    a.removed = true;
+    a.action->stop();
+  }
   compactActions();
 }
 
 void Node::stopAction(Action* action) {
   for (RunningAction& a : actions_) {
-    if (a.action.get() == action) a.removed = true;
+    if (a.action.get() == action) {
+      a.removed = true;
+      a.action->stop();
+    }
   }
   compactActions();
 }
@@ -235,6 +241,7 @@ void Node::stopActionByTag(int tag) {
   for (RunningAction& a : actions_) {
     if (!a.removed && a.action->tag() == tag) {
       a.removed = true;
+      a.action->stop();
       break;
     }
   }

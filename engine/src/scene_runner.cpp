@@ -117,14 +117,14 @@ Scene* SceneRunner::sceneToDraw() const {
 bool SceneRunner::step(double dt) {
   if (!isAnimating()) return false;
   dt = (std::isnan(dt) || dt < 0.0) ? 0.0 : dt;
-  beginPendingTransition();
+  ++frames_;
+  time_ += dt;
   scheduler().step(dt);
   if (outgoing_) {
     fadeElapsed_ += dt;
     if (fadeElapsed_ >= fadeDuration_ - 1e-9) finishTransition();
   }
-  ++frames_;
-  time_ += dt;
+  beginPendingTransition();
   return true;
 }
 

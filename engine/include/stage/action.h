@@ -34,6 +34,12 @@ class Action {
   // True once the action has finished (never for RepeatForever).
   virtual bool isDone() const = 0;
 
+  // Stops the action for good: it changes nothing more, even in the middle of its own step
+  // (a sequence whose callback stops it does not go on to its next action). Node::stopAction
+  // and stopAllActions call it.
+  virtual void stop() { stopped_ = true; }
+  bool isStopped() const { return stopped_; }
+
   Node* target() const { return target_; }
   // A tag to find or stop the action with (Node::stopActionByTag). Default -1.
   int tag() const { return tag_; }
@@ -41,6 +47,7 @@ class Action {
 
  protected:
   Node* target_ = nullptr;
+  bool stopped_ = false;
 
  private:
   int tag_ = -1;

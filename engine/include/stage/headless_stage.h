@@ -2,7 +2,7 @@
 //
 // Construction resets the engine and installs a recording audio backend, a fresh in-memory
 // settings store (unless one is given), the asset root, the window size and strict mode; the
-// destructor resets the engine again. Time advances only through step()/advance(), in frames of
+// destructor resets the engine again and restores the strict mode it found. Time advances only through step()/advance(), in frames of
 // `frameInterval` simulated seconds. Touches are given in design coordinates and converted to
 // view (window pixel) coordinates, so they travel the same conversions as a real finger.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "stage/events.h"
 #include "stage/geometry.h"
+#include "stage/settings_store.h"
 
 namespace stage {
 
@@ -65,6 +66,7 @@ class HeadlessStage {
  private:
   RecordingAudioBackend* audio_ = nullptr;
   double interval_;
+  bool previousStrict_;
 };
 
 }  // namespace stage

@@ -1,11 +1,13 @@
 // The scene runner: the view set-up, the running scene, scene replacement and the frame step.
 //
-// Frame step, in this order: (1) a pending scene change starts; (2) the scheduler steps actions
-// and schedules by dt; (3) a fade under way advances and finishes when it reaches its length;
-// (4) the frame counter and the simulated clock grow.
+// Frame step, in this order: (1) the frame counter and the simulated clock grow by dt, so all
+// that happens in the step happens at the step's end time; (2) the scheduler steps actions and
+// schedules by dt; (3) a fade under way advances and finishes when it reaches its length;
+// (4) a scene change requested before or during this step starts.
 //
-// Scene replacement through a fade (replaceScene): at the start of the next step the new scene
-// enters (onEnter) while the old one stays on the stage; the fade then runs `duration` seconds
+// Scene replacement through a fade (replaceScene): at the end of the step in which it was asked
+// for (or of the next step, when asked between steps) the new scene enters (onEnter) while the
+// old one stays on the stage; the fade then runs `duration` seconds
 // of simulated time (drawn as old scene → black → new scene); when it ends the old scene exits
 // (onExit) and is destroyed, and then the new scene's onEnterTransitionDidFinish runs. No touch
 // or key is delivered while a fade runs; touches in progress when it starts are forgotten.

@@ -31,10 +31,13 @@ class SettingsStore {
   // Opens (creating if needed) the store in `directory`, which is created too. A store file that
   // cannot be read (corrupt, wrong format, unreadable) is logged and renamed aside (never deleted)
   // and a fresh, empty store is used. Returns null only when no store can be created at all.
+  // The store is the SQLite file "settings.db" in `directory`; one that cannot be used is renamed to
+  // "settings.db.corrupt-<unix time>[-n]", its -wal/-shm/-journal files alongside under the same name.
   static std::unique_ptr<SettingsStore> open(const std::string& directory);
   // A store kept in memory only (nothing persisted); for tools that need a throwaway store.
   static std::unique_ptr<SettingsStore> openInMemory();
   // The user's data directory for the game: $XDG_DATA_HOME/nursery, else ~/.local/share/nursery.
+  // An empty XDG_DATA_HOME counts as unset; without $HOME the password database names the home.
   static std::string defaultDirectory();
 
   virtual ~SettingsStore() = default;

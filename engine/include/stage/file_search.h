@@ -1,0 +1,63 @@
+// Finds content files under the asset root.
+//
+// A content name such as "1st scene/popup 1.mp3" is looked up first directly under the root, then
+// under each search path (a folder relative to the root) in the order the paths were added; the
+// first regular file found wins. Names that would leave the root are refused. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace stage {
+
+class FileSearch {
+ public:
+  // `root` is the asset root directory; "" means the current directory.
+  explicit FileSearch(std::string root = "");
+
+  FileSearch(const FileSearch&) = delete;
+  FileSearch& operator=(const FileSearch&) = delete;
+
+  // Replaces the asset root (trailing slashes dropped) and clears the cache.
+  void setRoot(std::string root);
+  std::string root() const;
+
+  // Appends a folder, relative to the root, to search after the root itself; a path already
+  // present is ignored. A path that would leave the root is refused and logged under "files".
+  // Clears the cache.
+  void addSearchPath(const std::string& path);
+  // The search paths in the order they are tried (the root, always tried first, is not listed).
+  std::vector<std::string> searchPaths() const;
+
+  // The full filesystem path of the first existing regular file among root/name and
+  // root/<search path>/name, or "" when there is none. Has no side effects on a miss; a refused
+  // name (see isSafeName) is logged under "files". Hits are cached until the root or search
+  // paths change or clearCache() is called; misses are not cached, so a file added later is found.
+  std::string resolve(const std::string& name) const;
+  bool exists(const std::string& name) const { return !resolve(name).empty(); }
+
+  // Reads the whole resolved file into `out` (replaced). False, with `out` empty, when the name
+  // does not resolve or the file cannot be read.
+  bool readText(const std::string& name, std::string& out) const;
+  bool readBytes(const std::string& name, std::vector<uint8_t>& out) const;
+
+  // Forgets every cached look-up; for callers that know files were moved or deleted.
+  void clearCache();
+
+  // True when `name` stays inside the root: not empty, no NUL, not absolute (leading '/' or '\'),
+  // and no path component equal to ".." (components are split on both '/' and '\').
+  static bool isSafeName(const std::string& name);
+
+ private:
+  std::string joinRoot(const std::string& relative) const;
+
+  mutable std::mutex mutex_;
+  std::string root_;
+  std::vector<std::string> searchPaths_;
+  mutable std::unordered_map<std::string, std::string> cache_;
+};
+
+}  // namespace stage

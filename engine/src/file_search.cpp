@@ -1,0 +1,148 @@
+#include "stage/file_search.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "stage/log.h"
+
+namespace stage {
+namespace {
+
+std::string trimTrailingSlashes(std::string path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  return path;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Printable form of a refused name for the log (a NUL would cut the line short).
+std::string printable(const std::string& name) {
+  std::string out;
+  for (char c : name) out += (c == '\0') ? std::string("\\0") : std::string(1, c);
+  return out;
+}
+
+template <typename Container>
+bool readWholeFile(const std::string& path, Container& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[64 * 1024];
+  bool ok = true;
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    out.insert(out.end(), buffer, buffer + n);
+    if (n < sizeof buffer) {
+      ok = !std::ferror(f);
+      break;
+    }
+  }
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace
+
+FileSearch::FileSearch(std::string root) : root_(trimTrailingSlashes(std::move(root))) {}
+
+void FileSearch::setRoot(std::string root) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  root_ = trimTrailingSlashes(std::move(root));
+  cache_.clear();
+}
+
+std::string FileSearch::root() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return root_;
+}
+
+void FileSearch::addSearchPath(const std::string& path) {
+  const std::string trimmed = trimTrailingSlashes(path);
+  if (!isSafeName(trimmed)) {
+    logf("files", "refused search path '%s': it leaves the asset root", printable(path).c_str());
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (std::find(searchPaths_.begin(), searchPaths_.end(), trimmed) != searchPaths_.end()) return;
+  searchPaths_.push_back(trimmed);
+  cache_.clear();
+}
+
+std::vector<std::string> FileSearch::searchPaths() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return searchPaths_;
+}
+
+void FileSearch::clearCache() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cache_.clear();
+}
+
+bool FileSearch::isSafeName(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  if (name.front() == '/' || name.front() == '\\') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string FileSearch::joinRoot(const std::string& relative) const {
+  if (root_.empty()) return relative;
+  if (root_.back() == '/') return root_ + relative;
+  return root_ + "/" + relative;
+}
+
+std::string FileSearch::resolve(const std::string& name) const {
+  if (!isSafeName(name)) {
+    logf("files", "refused file name '%s': it leaves the asset root", printable(name).c_str());
+    return "";
+  }
+  // The probes run under the lock: they are a handful of stat calls, and holding the lock keeps
+  // a concurrent setRoot/addSearchPath from caching a result computed for the old paths.
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto cached = cache_.find(name);
+  if (cached != cache_.end()) return cached->second;
+
+  std::string found;
+  std::string candidate = joinRoot(name);
+  if (isRegularFile(candidate)) {
+    found = std::move(candidate);
+  } else {
+    for (const std::string& dir : searchPaths_) {
+      candidate = joinRoot(dir + "/" + name);
+      if (isRegularFile(candidate)) {
+        found = std::move(candidate);
+        break;
+      }
+    }
+  }
+  if (!found.empty()) cache_.emplace(name, found);
+  return found;
+}
+
+bool FileSearch::readText(const std::string& name, std::string& out) const {
+  out.clear();
+  const std::string path = resolve(name);
+  return !path.empty() && readWholeFile(path, out);
+}
+
+bool FileSearch::readBytes(const std::string& name, std::vector<uint8_t>& out) const {
+  out.clear();
+  const std::string path = resolve(name);
+  return !path.empty() && readWholeFile(path, out);
+}
+
+}  // namespace stage

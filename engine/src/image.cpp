@@ -1,0 +1,222 @@
+#include "stage/image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace stage {
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint32_t kMaxChunkLength = 0x7fffffffu;
+
+uint32_t readBigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+  static const auto table = [] {
+    struct Table {
+      uint32_t v[256];
+    } t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+      t.v[n] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < size; ++i) c = table.v[(c ^ data[i]) & 0xff] ^ (c >> 8);
+  return c ^ 0xffffffffu;
+}
+
+bool validDepthForColourType(int depth, int colourType) {
+  switch (colourType) {
+    case 0:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+      return depth == 8 || depth == 16;
+    default:
+      return false;
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+Image::Image(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
+
+Color4B Image::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  const uint8_t* p =
+      pixels_.data() + static_cast<size_t>(y) * stride() + static_cast<size_t>(x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+bool Image::decodePng(const uint8_t* bytes, size_t size, Image& out, std::string& error) {
+  out = Image();
+  if (size < sizeof kPngSignature || std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0) {
+    error = "not a PNG file (bad signature)";
+    return false;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes, size)) {
+    error = std::string("bad PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  if (image.width > static_cast<png_uint_32>(kMaxImageSide) ||
+      image.height > static_cast<png_uint_32>(kMaxImageSide)) {
+    error = "picture too large: " + std::to_string(image.width) + "x" +
+            std::to_string(image.height) + " (largest side allowed " +
+            std::to_string(kMaxImageSide) + ")";
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Image decoded(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, decoded.data(),
+                             static_cast<png_int_32>(decoded.stride()), nullptr)) {
+    error = std::string("bad PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  out = std::move(decoded);
+  return true;
+}
+
+bool Image::loadPng(const std::string& path, Image& out, std::string& error) {
+  out = Image();
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    error = "cannot open file";
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[64 * 1024];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(f.get())) {
+    error = "cannot read file";
+    return false;
+  }
+  return decodePng(bytes.data(), bytes.size(), out, error);
+}
+
+bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    error = "cannot open file";
+    return false;
+  }
+  // Signature (8), IHDR length (4) and type (4), IHDR data (13), IHDR checksum (4).
+  uint8_t head[33];
+  const size_t got = std::fread(head, 1, sizeof head, f.get());
+  if (got < sizeof kPngSignature || std::memcmp(head, kPngSignature, sizeof kPngSignature) != 0) {
+    error = "not a PNG file (bad signature)";
+    return false;
+  }
+  if (got < sizeof head) {
+    error = "truncated PNG header";
+    return false;
+  }
+  if (readBigEndian32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+    error = "bad PNG header: the first chunk is not a 13-byte IHDR";
+    return false;
+  }
+  if (crc32(head + 12, 17) != readBigEndian32(head + 29)) {
+    error = "bad PNG header: IHDR checksum mismatch";
+    return false;
+  }
+  const uint32_t width = readBigEndian32(head + 16);
+  const uint32_t height = readBigEndian32(head + 20);
+  const int depth = head[24];
+  const int colourType = head[25];
+  if (width == 0 || height == 0 || width > kMaxChunkLength || height > kMaxChunkLength) {
+    error = "bad PNG header: invalid size " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  if (!validDepthForColourType(depth, colourType)) {
+    error = "bad PNG header: bit depth " + std::to_string(depth) + " with colour type " +
+            std::to_string(colourType);
+    return false;
+  }
+  if (head[26] != 0 || head[27] != 0 || head[28] > 1) {
+    error = "bad PNG header: unknown compression, filter or interlace method";
+    return false;
+  }
+  w = static_cast<int>(width);
+  h = static_cast<int>(height);
+  return true;
+}
+
+bool checkPngChunks(const std::string& path, std::string& error) {
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    error = "cannot open file";
+    return false;
+  }
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) {
+    error = "cannot read file";
+    return false;
+  }
+  const long fileSize = std::ftell(f.get());
+  uint8_t signature[8];
+  if (fileSize < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0 ||
+      std::fread(signature, 1, sizeof signature, f.get()) != sizeof signature ||
+      std::memcmp(signature, kPngSignature, sizeof kPngSignature) != 0) {
+    error = "not a PNG file (bad signature)";
+    return false;
+  }
+  int64_t offset = sizeof kPngSignature;
+  bool sawImageData = false;
+  for (;;) {
+    uint8_t header[8];
+    if (offset + 8 > fileSize || std::fseek(f.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, f.get()) != sizeof header) {
+      error = "truncated PNG: the file ends before IEND";
+      return false;
+    }
+    const uint32_t length = readBigEndian32(header);
+    if (length > kMaxChunkLength) {
+      error = "bad PNG: chunk length out of range";
+      return false;
+    }
+    // Chunk length and type (8), data (length), checksum (4).
+    const int64_t end = offset + 12 + static_cast<int64_t>(length);
+    if (end > fileSize) {
+      error = "truncated PNG: a chunk runs past the end of the file";
+      return false;
+    }
+    if (std::memcmp(header + 4, "IDAT", 4) == 0) sawImageData = true;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) break;
+    offset = end;
+  }
+  if (!sawImageData) {
+    error = "bad PNG: no image data";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stage

@@ -1,0 +1,262 @@
+#include "stage/texture_cache.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "stage/diagnostics.h"
+#include "stage/file_search.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void putBigEndian32(Bytes& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xffffffffu;
+}
+
+void putChunk(Bytes& out, const char* type, const Bytes& data) {
+  putBigEndian32(out, static_cast<uint32_t>(data.size()));
+  const size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  putBigEndian32(out, crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+// A minimal RGBA8 PNG encoder (stored deflate blocks). Pixel (x, y) is {x, y, x ^ y, 255}, so a
+// decoded picture can be checked pixel by pixel. `breakZlib` spoils the compressed stream while
+// keeping every chunk checksum valid.
+Bytes encodeTestPng(int w, int h, bool breakZlib = false) {
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // filter: none
+    for (int x = 0; x < w; ++x) {
+      raw.insert(raw.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                             static_cast<uint8_t>(x ^ y), 255});
+    }
+  }
+  Bytes z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size(); at += 65535) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                       static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)});
+    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  putBigEndian32(z, (b << 16) | a);
+  if (breakZlib) z[0] = 0x00;
+
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes ihdr;
+  putBigEndian32(ihdr, static_cast<uint32_t>(w));
+  putBigEndian32(ihdr, static_cast<uint32_t>(h));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // depth 8, RGBA, deflate, no filter, no interlace
+  putChunk(png, "IHDR", ihdr);
+  putChunk(png, "IDAT", z);
+  putChunk(png, "IEND", {});
+  return png;
+}
+
+class TextureCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "texture_cache_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    files_.setRoot(root_.string());
+    files_.addSearchPath("misc");
+    wasStrict_ = stage::strictMode();
+    stage::setStrictMode(true);
+    previousHandler_ = stage::setContentErrorHandler(
+        [this](const std::string& message) { contentErrors_.push_back(message); });
+  }
+
+  void TearDown() override {
+    stage::setContentErrorHandler(previousHandler_);
+    stage::setStrictMode(wasStrict_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  std::string write(const std::string& relative, const Bytes& bytes) {
+    const fs::path p = root_ / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+
+  fs::path root_;
+  stage::FileSearch files_;
+  std::vector<std::string> contentErrors_;
+  stage::ContentErrorHandler previousHandler_;
+  bool wasStrict_ = false;
+};
+
+TEST_F(TextureCacheTest, SizesComeFromTheHeaderAndPixelsDecodeOnDemand) {
+  struct Case {
+    int w, h;
+  };
+  const Case cases[] = {{1, 1}, {3, 2}, {2, 3}, {17, 5}, {300, 90}};  // 300x90 spans deflate blocks
+  stage::TextureCache cache(files_);
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+    SCOPED_TRACE(name);
+    const std::string path = write("misc/" + name, encodeTestPng(c.w, c.h));
+
+    int w = -1, h = -1;
+    std::string error;
+    ASSERT_TRUE(stage::readPngSize(path, w, h, error)) << error;
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+
+    auto texture = cache.get(name);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->name(), name);
+    EXPECT_EQ(texture->path(), path);
+    EXPECT_EQ(texture->width(), c.w);
+    EXPECT_EQ(texture->height(), c.h);
+
+    const stage::Image* image = texture->pixels();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(texture->pixels(), image) << "decoded once";
+    ASSERT_EQ(image->width(), c.w);
+    ASSERT_EQ(image->height(), c.h);
+    for (int y = 0; y < c.h; y += std::max(1, c.h / 7)) {
+      for (int x = 0; x < c.w; x += std::max(1, c.w / 7)) {
+        const stage::Color4B expected(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                      static_cast<uint8_t>(x ^ y), 255);
+        ASSERT_TRUE(image->pixel(x, y) == expected) << x << "," << y;
+      }
+    }
+    EXPECT_TRUE(image->pixel(c.w, 0) == stage::Color4B(0, 0, 0, 0));
+  }
+  EXPECT_EQ(cache.size(), std::size(cases));
+  EXPECT_TRUE(contentErrors_.empty());
+}
+
+TEST_F(TextureCacheTest, SameObjectWhileCachedAndHoldersOutliveRemoveAll) {
+  write("a.png", encodeTestPng(4, 4));
+  write("misc/b.png", encodeTestPng(2, 2));
+  stage::TextureCache cache(files_);
+
+  auto a = cache.get("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(cache.get("a.png"), a);
+  ASSERT_NE(cache.get("b.png"), nullptr);
+  EXPECT_EQ(cache.size(), 2u);
+
+  int deleted = 0;
+  int handle = 7;
+  a->setBackendHandle(&handle, [&deleted, &handle](void* h) {
+    EXPECT_EQ(h, &handle);
+    ++deleted;
+  });
+
+  cache.removeAll();
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(a->name(), "a.png") << "the holder keeps its texture";
+  EXPECT_NE(a->pixels(), nullptr);
+  EXPECT_EQ(deleted, 0);
+
+  auto reloaded = cache.get("a.png");
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_NE(reloaded, a);
+  EXPECT_EQ(cache.size(), 1u);
+
+  a.reset();
+  EXPECT_EQ(deleted, 1) << "the last holder releases the backend handle";
+  EXPECT_TRUE(contentErrors_.empty());
+}
+
+TEST_F(TextureCacheTest, BackendHandleReplacementAndDetach) {
+  std::vector<int> deleted;
+  auto deleter = [&deleted](void* h) { deleted.push_back(*static_cast<int*>(h)); };
+  int first = 1, second = 2;
+  {
+    stage::Texture texture("t.png", "/nowhere/t.png", 1, 1);
+    texture.setBackendHandle(&first, deleter);
+    texture.setBackendHandle(&second, deleter);
+    EXPECT_EQ(deleted, std::vector<int>{1}) << "replacing runs the old deleter";
+    EXPECT_EQ(texture.detachBackendHandle(), &second);
+    EXPECT_EQ(texture.backendHandle(), nullptr);
+  }
+  EXPECT_EQ(deleted, std::vector<int>{1}) << "a detached handle is the caller's";
+}
+
+TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
+  const Bytes good = encodeTestPng(8, 8);
+  Bytes badIhdrCrc = good;
+  badIhdrCrc[20] ^= 0x01;  // inside the IHDR width
+  Bytes noIdat(good.begin(), good.begin() + 33);
+  putChunk(noIdat, "IEND", {});
+  struct Case {
+    const char* name;
+    bool present;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"missing.png", false, {}},
+      {"empty.png", true, {}},
+      {"text.png", true, Bytes{'h', 'e', 'l', 'l', 'o'}},
+      {"jpeg.png", true, Bytes{0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J', 'F', 'I', 'F', 0}},
+      {"cut_in_signature.png", true, Bytes(good.begin(), good.begin() + 5)},
+      {"cut_in_header.png", true, Bytes(good.begin(), good.begin() + 20)},
+      {"cut_after_header.png", true, Bytes(good.begin(), good.begin() + 40)},
+      {"cut_before_end.png", true, Bytes(good.begin(), good.end() - 6)},
+      {"bad_header_checksum.png", true, badIhdrCrc},
+      {"no_image_data.png", true, noIdat},
+  };
+  stage::TextureCache cache(files_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.present) write(c.name, c.bytes);
+    contentErrors_.clear();
+    EXPECT_EQ(cache.get(c.name), nullptr);
+    ASSERT_EQ(contentErrors_.size(), 1u);
+    EXPECT_NE(contentErrors_[0].find(c.name), std::string::npos) << contentErrors_[0];
+  }
+  EXPECT_EQ(cache.size(), 0u);
+
+  // Not remembered as failures: once the file is fixed it loads.
+  write("cut_before_end.png", good);
+  EXPECT_NE(cache.get("cut_before_end.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, UndecodablePixelsAreReportedOnce) {
+  write("broken.png", encodeTestPng(5, 3, /*breakZlib=*/true));
+  stage::TextureCache cache(files_);
+  auto texture = cache.get("broken.png");
+  ASSERT_NE(texture, nullptr) << "the header and chunk list are sound";
+  EXPECT_EQ(texture->width(), 5);
+  EXPECT_TRUE(contentErrors_.empty());
+
+  EXPECT_EQ(texture->pixels(), nullptr);
+  EXPECT_EQ(texture->pixels(), nullptr);
+  ASSERT_EQ(contentErrors_.size(), 1u);
+  EXPECT_NE(contentErrors_[0].find("broken.png"), std::string::npos) << contentErrors_[0];
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// libFuzzer target for the incoming bridge handler: any text the Java side could pass in.
+//
+// Besides crashes and sanitizer reports it checks what the handler may do: write only the keys an
+// incoming message writes, send nothing but "hideAd", and only for "returnFromBanner".
+//
+// The first byte picks the shape: raw text, or the rest dropped in as the bundleid of a
+// "returnFromUnity" / "returnFromBanner" message so the number reading is reached quickly.
+// Parse errors go to stderr; run with -close_fd_mask=2 to keep the output readable.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "bridge/bridge_channel.h"
+#include "bridge/bridge_messages.h"
+#include "settings/settings_keys.h"
+#include "stage/settings_store.h"
+
+namespace {
+
+class MapStore : public stage::SettingsStore {
+ public:
+  bool getBool(const std::string& key, bool defaultValue) const override {
+    return get<bool>(key, defaultValue);
+  }
+  int32_t getInt(const std::string& key, int32_t defaultValue) const override {
+    return get<int32_t>(key, defaultValue);
+  }
+  std::string getString(const std::string& key, const std::string& defaultValue) const override {
+    return get<std::string>(key, defaultValue);
+  }
+  void setBool(const std::string& key, bool value) override { set(key, value); }
+  void setInt(const std::string& key, int32_t value) override { set(key, value); }
+  void setString(const std::string& key, const std::string& value) override { set(key, value); }
+  std::vector<stage::SettingEntry> all() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<stage::SettingEntry> entries;
+    for (const auto& [key, value] : values_) entries.push_back({key, value});
+    return entries;
+  }
+  std::string path() const override { return ""; }
+  void setWriteObserver(WriteObserver) override {}
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_.clear();
+  }
+
+ private:
+  template <typename T>
+  T get(const std::string& key, const T& defaultValue) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const T* value = std::get_if<T>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+  }
+  void set(const std::string& key, stage::SettingValue value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[key] = std::move(value);
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, stage::SettingValue> values_;
+};
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "bridge_fuzz: %s\n", what);
+  std::abort();
+}
+
+struct Harness {
+  MapStore store;
+  RecordingBridgeChannel channel;
+  std::set<std::string> writableKeys;
+
+  Harness() {
+    for (const char* key : {keys::unityAdLoaded.name, keys::interstitialCanShow.name,
+                            keys::adData.name, keys::scaleY.name}) {
+      writableKeys.insert(key);
+    }
+    for (const keys::VideoViewedKey& entry : keys::videoViewed) writableKeys.insert(entry.key.name);
+    setBridgeChannel(&channel);
+  }
+};
+
+Harness& harness() {
+  static Harness* instance = new Harness();  // never destroyed: the channel stays installed
+  return *instance;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Harness& h = harness();
+  h.store.clear();
+  h.channel.clear();
+
+  std::string text;
+  const std::string rest =
+      size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+  const uint8_t shape = size > 0 ? data[0] % 3 : 0;
+  if (shape == 0) {
+    text.assign(reinterpret_cast<const char*>(data), size);
+  } else {
+    text = std::string(R"({"calling_method_name":")") +
+           (shape == 1 ? bridge_messages::kReturnFromUnity : bridge_messages::kReturnFromBanner) +
+           R"(","calling_method_params":{"bundleid":")" + rest + R"("}})";
+  }
+
+  const BridgeHost host{h.store, [] { return 640; }};
+  CPPNativeCallHandler(text, host);
+
+  for (const stage::SettingEntry& entry : h.store.all()) {
+    require(h.writableKeys.count(entry.key) == 1, "wrote a key no incoming message writes");
+  }
+  const std::vector<std::string> sent = h.channel.texts();
+  require(sent.size() <= 1, "sent more than one message");
+  if (!sent.empty()) {
+    require(sent[0] == R"({"calling_method_name":"hideAd"})", "sent something other than hideAd");
+    require(h.store.getBool(keys::scaleY.name, false), "sent hideAd without storing scaleY");
+  }
+  return 0;
+}
