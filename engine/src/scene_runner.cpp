@@ -52,6 +52,7 @@ void SceneRunner::runWithScene(std::shared_ptr<Scene> scene) {
   }
   running_ = std::move(scene);
   updatePriorityRoots();
+  if (enterObserver_) enterObserver_(running_.get());
   running_->onEnter();
   running_->onEnterTransitionDidFinish();
 }
@@ -71,6 +72,7 @@ void SceneRunner::beginPendingTransition() {
   if (!running_) {
     running_ = std::move(next);
     updatePriorityRoots();
+    if (enterObserver_) enterObserver_(running_.get());
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
     return;
@@ -80,6 +82,7 @@ void SceneRunner::beginPendingTransition() {
   fadeDuration_ = pendingDuration_;
   fadeElapsed_ = 0.0;
   updatePriorityRoots();
+  if (enterObserver_) enterObserver_(running_.get());
   running_->onEnter();
   if (fadeDuration_ <= 0.0) finishTransition();
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,9 @@ class SceneRunner {
   // Replaces the running scene through a fade of `duration` seconds through black (see above).
   void replaceScene(std::shared_ptr<Scene> scene, double duration = 0.5);
   Scene* runningScene() const { return running_.get(); }
+  // Called with each scene about to enter the stage (just before its onEnter), the first one
+  // included. For traces and tools; the game does not use it.
+  void setSceneEnterObserver(std::function<void(Scene*)> observer) { enterObserver_ = std::move(observer); }
   // The scene fading out while a transition runs, else null.
   Scene* outgoingScene() const { return outgoing_.get(); }
   bool inTransition() const { return outgoing_ != nullptr || pending_ != nullptr; }
@@ -124,6 +128,7 @@ class SceneRunner {
   double fadeDuration_ = 0.0;
   double fadeElapsed_ = 0.0;
 
+  std::function<void(Scene*)> enterObserver_;
   bool animating_ = true;
   bool ended_ = false;
   uint64_t frames_ = 0;
