@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bridge/bridge_messages.h"
+#include "scenes/front/policy.h"
 #include "settings/settings_keys.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
@@ -23,7 +24,7 @@ AppDelegate::FirstSceneFactory& firstSceneFactory() {
 
 std::shared_ptr<stage::Scene> buildFirstScene() {
   if (firstSceneFactory()) return firstSceneFactory()();
-  return stage::Scene::create();
+  return Policy::createScene();
 }
 
 void rememberDeviceSceneHeight() {
