@@ -24,10 +24,12 @@ ListenerId EventDispatcher::addTouchListener(TouchListener listener, Node* node)
   return add(e);
 }
 
-ListenerId EventDispatcher::addTouchListenerWithPriority(TouchListener listener, int fixedPriority) {
+ListenerId EventDispatcher::addTouchListenerWithPriority(TouchListener listener, int fixedPriority,
+                                                         const Node* owner) {
   if (fixedPriority == 0) return 0;
   auto e = std::make_shared<Entry>();
   e->kind = Kind::Touch;
+  e->owner = owner;
   e->fixedPriority = fixedPriority;
   e->touch = std::move(listener);
   return add(e);
@@ -42,10 +44,12 @@ ListenerId EventDispatcher::addKeyListener(KeyListener listener, Node* node) {
   return add(e);
 }
 
-ListenerId EventDispatcher::addKeyListenerWithPriority(KeyListener listener, int fixedPriority) {
+ListenerId EventDispatcher::addKeyListenerWithPriority(KeyListener listener, int fixedPriority,
+                                                       const Node* owner) {
   if (fixedPriority == 0) return 0;
   auto e = std::make_shared<Entry>();
   e->kind = Kind::Key;
+  e->owner = owner;
   e->fixedPriority = fixedPriority;
   e->key = std::move(listener);
   return add(e);
@@ -77,9 +81,10 @@ void EventDispatcher::removeListener(ListenerId id) {
 void EventDispatcher::removeListenersForNode(const Node* node) {
   if (!node) return;
   for (const EntryPtr& e : entries_) {
-    if (e->node == node) {
+    if (e->node == node || e->owner == node) {
       e->removed = true;
       e->node = nullptr;  // the node may be dying: never touch it again
+      e->owner = nullptr;
     }
   }
   compact();

@@ -23,10 +23,13 @@ class EventDispatcher {
  public:
   // Scene-graph priority: ordered by `node`'s place in the drawing. `node` must not be null.
   ListenerId addTouchListener(TouchListener listener, Node* node);
-  // Fixed priority (not 0). Lower values are served first.
-  ListenerId addTouchListenerWithPriority(TouchListener listener, int fixedPriority);
+  // Fixed priority (not 0). Lower values are served first. With an `owner`, the listener is
+  // removed when the owner is destroyed (it is served whether or not the owner is running).
+  ListenerId addTouchListenerWithPriority(TouchListener listener, int fixedPriority,
+                                          const Node* owner = nullptr);
   ListenerId addKeyListener(KeyListener listener, Node* node);
-  ListenerId addKeyListenerWithPriority(KeyListener listener, int fixedPriority);
+  ListenerId addKeyListenerWithPriority(KeyListener listener, int fixedPriority,
+                                        const Node* owner = nullptr);
   ListenerId addAccelerationListener(AccelerationListener listener, Node* node);
 
   void removeListener(ListenerId id);
@@ -62,6 +65,7 @@ class EventDispatcher {
     ListenerId id = 0;
     Kind kind = Kind::Touch;
     Node* node = nullptr;
+    const Node* owner = nullptr;
     int fixedPriority = 0;
     uint64_t arrival = 0;
     bool removed = false;

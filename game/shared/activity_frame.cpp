@@ -1,0 +1,243 @@
+#include "shared/activity_frame.h"
+
+#include <array>
+
+#include "ads/exit_menu.h"
+#include "bridge/bridge_messages.h"
+#include "settings/settings_keys.h"
+#include "shared/level_up.h"
+#include "shared/scene_files.h"
+#include "shared/scene_table.h"
+#include "stage/actions.h"
+#include "stage/engine.h"
+#include "stage/event_dispatcher.h"
+#include "stage/particle_emitter.h"
+#include "stage/settings_store.h"
+#include "stage/sprite.h"
+#include "stage/texture_cache.h"
+#include "stage/timeline.h"
+
+namespace {
+
+struct TopBarPositions {
+  stage::Vec2 home, sound, next, capture;
+  bool hasNext;
+};
+
+TopBarPositions topBarPositions(TopBarLayout layout) {
+  switch (layout) {
+    case TopBarLayout::PlayTime:
+      return {{50, 570}, {50, 510}, {50, 450}, {50, 370}, true};
+    case TopBarLayout::ArtsCrafts:
+      return {{50, 570}, {50, 510}, {0, 0}, {50, 430}, false};
+    case TopBarLayout::TopRight:
+      break;
+  }
+  return {{616.88f, 596.19f}, {681.88f, 596.19f}, {746.88f, 596.19f}, {746.88f, 596.19f}, true};
+}
+
+constexpr stage::Vec2 kScreenCentre{480, 320};
+
+}  // namespace
+
+bool ActivityFrame::init() {
+  if (!loadAd::init()) return false;
+  stage::textures().removeAll();
+
+  stage::events().setAccelerometerEnabled(true);
+  stage::events().addAccelerationListener({[](const stage::Acceleration&) {}}, this);
+
+  stage::TouchListener touch;
+  touch.swallowTouches = true;
+  touch.onTouchBegan = [this](const stage::Touch& t) { return onTouchBegan(t); };
+  touch.onTouchMoved = [this](const stage::Touch& t) { onTouchMoved(t); };
+  touch.onTouchEnded = [this](const stage::Touch& t) { onTouchEnded(t); };
+  touch.onTouchCancelled = [this](const stage::Touch& t) { onTouchCancelled(t); };
+  touchListener_ = stage::events().addTouchListener(touch, this);
+
+  keys::write(stage::settings(), keys::sceneTurn, 5);
+
+  stage::Sprite* band = add(stage::Sprite::create("black.png"), 20);
+  band->setAnchorPoint({0, 0});
+  band->setPosition(0, 640);
+  band->setScale(9.8f, 10.0f);
+
+  auto touchEmitter = stage::ParticleEmitter::create("particles/click.plist");
+  auto trailEmitter = stage::ParticleEmitter::create("particles/moveParticle.plist");
+  if (touchEmitter) {
+    touchEmitter->stopSystem();
+    touchEmitter_ = add(touchEmitter, 7);
+  }
+  if (trailEmitter) {
+    trailEmitter->stopSystem();
+    trailEmitter_ = add(trailEmitter, 7);
+  }
+  for (const std::string& file : burstEmitterFiles()) {
+    if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.push_back(burst);
+  }
+
+  if (!buildContent()) return false;
+
+  pendingHome_ = stage::Sprite::create("home.png");
+  pendingCapture_ = stage::Sprite::create("capture.png");
+  pendingNext_ = stage::Sprite::create("next.png");
+  pendingRate_ = stage::Sprite::create("rateUs.png");
+
+  startIntroduction();
+  return true;
+}
+
+void ActivityFrame::onEnter() {
+  stage::SettingsStore& store = stage::settings();
+  if (prefersVideoAdOnEntry() && keys::read(store, keys::interstitialCanShow) == 0) {
+    SendMessageWithParams(bridge_messages::kCallUnityAd10);
+  } else {
+    loadInterAd(this, nullptr);
+  }
+
+  const TopBarPositions bar = topBarPositions(topBarLayout());
+  pendingHome_->setPosition(bar.home);
+  home_ = add(std::move(pendingHome_), 1);
+  if (bar.hasNext) {
+    pendingNext_->setPosition(bar.next);
+    next_ = add(std::move(pendingNext_), 1);
+  }
+  addSoundButton(bar.sound, this);
+  pendingCapture_->setPosition(bar.capture);
+  capture_ = add(std::move(pendingCapture_), 1);
+  capture_->setVisible(false);
+  rate_ = pendingRate_.get();  // created, never shown
+
+  for (auto& burst : pendingBursts_) {
+    burst->setPosition(kScreenCentre);
+    burst->stopSystem();
+    burstEmitters_.push_back(add(burst, 5));
+  }
+  pendingBursts_.clear();
+  if (auto sparkle = stage::ParticleEmitter::create("particles/successSparkle_fullScreen.plist")) {
+    sparkle->setPosition(kScreenCentre);
+    sparkle->stopSystem();
+    successSparkle_ = add(sparkle, 6);
+  }
+
+  if (auto overlay = exitMenu::createExitMenu(nullptr, this)) {
+    overlay->setGlobalZOrder(10);
+    exitMenu_ = add(overlay, 100);
+  }
+  setSceneScale(this);
+  loadAd::onEnter();
+}
+
+void ActivityFrame::onEnterTransitionDidFinish() {
+  loadAd::onEnterTransitionDidFinish();
+  runAction(stage::seq(stage::delayTime(1.0), stage::callFunc([this] {
+                         started_ = true;
+                         if (stage::Timeline* timeline = mainTimeline()) playTimeline(timeline, "ani0", true);
+                       })));
+}
+
+// --- touch frame ---------------------------------------------------------------------------------
+
+bool ActivityFrame::touchIsGated() const {
+  if (!isSceneTouchEnable()) return true;
+  if (busy1_) return true;
+  if (keys::read(stage::settings(), keys::touchStateParentScene)) return true;
+  if (busy2_) return true;
+  return activityBlocksTouch();
+}
+
+void ActivityFrame::leaveTo(std::shared_ptr<stage::Scene> scene, bool storeHandPointer) {
+  stage::events().removeAllListeners();
+  stopAllActions();
+  stopAllEffect();
+  playEffect("sounds/selection.mp3");
+  if (storeHandPointer) keys::write(stage::settings(), keys::HandPointerPosition, 2);
+  runScene(std::move(scene));
+}
+
+bool ActivityFrame::onTouchBegan(const stage::Touch& touch) {
+  if (touchIsGated()) return false;
+  const stage::Vec2 point = convertToNodeSpace(touch.location);
+  if (touchEmitter_) {
+    touchEmitter_->setPosition(point);
+    touchEmitter_->resetSystem();
+  }
+  if (home_ && home_->boundingBox().containsPoint(point)) {
+    leaveTo(createSelectionScene(), true);
+    return false;
+  }
+  if (next_ && next_->boundingBox().containsPoint(point)) {
+    leaveTo(createActivityScene(static_cast<int>(activityNumber()) + 1), storesHandPointerOnNext());
+    return false;
+  }
+  return activityTouchBegan(point, touch);
+}
+
+void ActivityFrame::onTouchMoved(const stage::Touch& touch) {
+  const stage::Vec2 point = convertToNodeSpace(touch.location);
+  if (touchEmitter_) touchEmitter_->setPosition(point);
+  activityTouchMoved(point, touch);
+}
+
+void ActivityFrame::onTouchEnded(const stage::Touch& touch) {
+  if (touchEmitter_) touchEmitter_->stopSystem();
+  activityTouchEnded(convertToNodeSpace(touch.location), touch);
+}
+
+void ActivityFrame::onTouchCancelled(const stage::Touch& touch) {
+  onTouchEnded(touch);
+  if (touchEmitter_) touchEmitter_->stopSystem();
+}
+
+// --- level end -----------------------------------------------------------------------------------
+
+void ActivityFrame::showLevelEndOverlay() {
+  playEffect("sounds/star-particles-2.mp3");
+  playEffect("congratulation.mp3");
+  playEffect("completion.mp3");
+  auto overlay = LevelUp::createLevelUp(nullptr, this, activityNumber());
+  if (!overlay) return;
+  levelUp_ = add(overlay, 20);
+  if (endsTheGame()) {
+    levelUp_->showGameEnd();
+  } else {
+    levelUp_->showLevelEnd();
+  }
+  if (next_) next_->setScale(0);
+  if (home_) home_->setScale(0);
+}
+
+// --- decoration grids ----------------------------------------------------------------------------
+
+void ActivityFrame::hideGrid(DecorationGrid& grid) {
+  for (stage::Node* n : {grid.panel, grid.up, grid.down}) {
+    if (n) n->setVisible(false);
+  }
+  for (auto& list : grid.lists) {
+    for (stage::Node* item : list) {
+      if (item) item->setVisible(false);
+    }
+  }
+}
+
+void ActivityFrame::showGrid(DecorationGrid& grid) {
+  hideGrid(grid);
+  for (stage::Node* n : {grid.panel, grid.up, grid.down}) {
+    if (n) n->setVisible(true);
+  }
+  const int list = gridList_ - grid.listOffset;
+  if (list < 0 || list >= static_cast<int>(grid.lists.size())) return;
+  const auto& items = grid.lists[static_cast<size_t>(list)];
+  for (int i = gridPage_ * grid.pageSize; i < (gridPage_ + 1) * grid.pageSize; ++i) {
+    if (i < static_cast<int>(items.size()) && items[static_cast<size_t>(i)]) {
+      items[static_cast<size_t>(i)]->setVisible(true);
+    }
+  }
+}
+
+void ActivityFrame::gridFun() { showGrid(grid_); }
+void ActivityFrame::gridFunOut() { hideGrid(grid_); }
+void ActivityFrame::gridFun1() { showGrid(grid1_); }
+void ActivityFrame::gridFunOut1() { hideGrid(grid1_); }
+void ActivityFrame::gridPageUp() { gridPage_ = (gridPage_ + 1) % kPages; }
+void ActivityFrame::gridPageDown() { gridPage_ = gridPage_ == 0 ? kPages - 1 : gridPage_ - 1; }
