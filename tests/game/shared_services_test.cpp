@@ -1,0 +1,89 @@
+// Shared scene services that need no content: banner scaling, the interstitial request, the touch
+// gate and the geometry helpers.
+#include <gtest/gtest.h>
+
+#include "ads/load_ad.h"
+#include "game_fixture.h"
+#include "settings/settings_keys.h"
+
+namespace {
+
+class Plain : public loadAd {
+ public:
+  std::string typeName() const override { return "Plain"; }
+};
+
+struct BannerCase {
+  const char* name;
+  bool scaleY, bannerAllowed;
+  int adData;
+  float windowHeight;
+  std::vector<std::string> sent;
+  float expectedScaleY;
+  bool anchorMoved;
+};
+
+}  // namespace
+
+TEST(Banner, SetSceneScaleFollowsTheBannerKeys) {
+  const std::string showAd = "{\"calling_method_name\":\"showAd\"}";
+  const std::string load =
+      "{\"calling_method_name\":\"loadAdMobBanner\",\"calling_method_params\":{\"bundleid\":\"loadADMob\"}}";
+  const std::vector<BannerCase> cases = {
+      {"height known", true, false, 64, 640, {showAd}, 0.9f, true},
+      {"height known on a taller screen", true, true, 128, 1280, {showAd}, 0.9f, true},
+      {"height known, zero banner", true, false, 0, 640, {showAd}, 1.0f, true},
+      {"may ask for a banner", false, true, 64, 640, {load}, 1.0f, false},
+      {"neither", false, false, 64, 640, {}, 1.0f, false},
+  };
+  for (const BannerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameStage game;
+    stage::runner().setWindowSize({960, c.windowHeight});
+    stage::SettingsStore& store = stage::settings();
+    keys::write(store, keys::scaleY, c.scaleY);
+    keys::write(store, keys::bannerAllowed, c.bannerAllowed);
+    keys::write(store, keys::adData, c.adData);
+    auto layer = stage::Node::make<Plain>();
+    layer->setSceneScale(layer.get());
+    EXPECT_EQ(game.sent(), c.sent);
+    EXPECT_FLOAT_EQ(layer->scaleY(), c.expectedScaleY);
+    EXPECT_FLOAT_EQ(layer->scaleX(), 1.0f);
+    EXPECT_EQ(layer->anchorPoint() == stage::Vec2(0, 0), c.anchorMoved);
+    EXPECT_NEAR(layer->worldBoundingBox().minY(), 0.0f, 1e-3);  // squeezed towards the bottom
+  }
+}
+
+TEST(Interstitial, LoadInterAdSendsOneRequest) {
+  GameStage game;
+  auto layer = stage::Node::make<Plain>();
+  layer->loadInterAd(layer.get(), nullptr);
+  EXPECT_EQ(game.sent(), (std::vector<std::string>{
+                             "{\"calling_method_name\":\"loadAdMobInterstitial\",\"calling_method_params\":"
+                             "{\"bundleid\":\"loadADMob\"}}"}));
+}
+
+TEST(TouchGate, OpenOnAFreshInstallAndReopenedByEveryNewScene) {
+  GameStage game;
+  EXPECT_TRUE(keys::read(stage::settings(), keys::touchState));  // nothing stored yet
+  auto a = stage::Node::make<Plain>();
+  a->disableSceneTouch();
+  EXPECT_FALSE(a->isSceneTouchEnable());
+  auto b = stage::Node::make<Plain>();  // constructing any scene opens the gate again
+  EXPECT_TRUE(a->isSceneTouchEnable());
+}
+
+TEST(Geometry, QuadrantsAndAngles) {
+  GameStage game;
+  auto layer = stage::Node::make<Plain>();
+  struct Q { stage::Vec2 a, b; int q; };
+  for (const Q& c : {Q{{0, 0}, {1, 1}, 1}, Q{{2, 0}, {1, 1}, 2}, Q{{2, 2}, {1, 1}, 3}, Q{{0, 2}, {1, 1}, 4},
+                     Q{{1, 1}, {1, 5}, 0}, Q{{3, 5}, {1, 5}, 0}}) {
+    EXPECT_EQ(layer->getQuardent(c.a, c.b), c.q);
+  }
+  struct A { stage::Vec2 p; float angle; };
+  for (const A& c : {A{{580, 420}, 315}, A{{380, 420}, 405}, A{{380, 220}, 135}, A{{580, 220}, -135},
+                     A{{480, 100}, 0}, A{{100, 320}, 0}}) {
+    EXPECT_NEAR(layer->getAngle(c.p), c.angle, 1e-3) << c.p.x << "," << c.p.y;
+  }
+}
