@@ -1,0 +1,199 @@
+// The activity frame, proved on a small test activity: listeners, top bar, the touch gate,
+// leaving by home and next, grid paging and the hand-over to the level-end overlay.
+#include <gtest/gtest.h>
+
+#include "ads/exit_menu.h"
+#include "game_fixture.h"
+#include "settings/settings_keys.h"
+#include "shared/activity_frame.h"
+#include "shared/level_up.h"
+#include "stage/event_dispatcher.h"
+#include "stage/menu.h"
+#include "stage/sprite.h"
+
+namespace {
+
+class TestActivity : public ActivityFrame {
+ public:
+  std::string typeName() const override { return "TestActivity"; }
+  uint32_t activityNumber() const override { return 1; }
+
+  int handled = 0;
+  bool blocked = false;
+  std::vector<std::string> introduction;
+
+ protected:
+  bool buildContent() override {
+    grid().panel = add(stage::Sprite::create("home.png"));
+    grid().up = add(stage::Sprite::create("next.png"));
+    grid().down = add(stage::Sprite::create("next.png"));
+    for (int list = 0; list < 3; ++list) {
+      grid().lists.emplace_back();
+      for (int i = 0; i < kItemsPerList; ++i) grid().lists.back().push_back(add(stage::Sprite::create("home.png")));
+    }
+    return true;
+  }
+  void startIntroduction() override { introduction.push_back("intro"); }
+  bool activityBlocksTouch() const override { return blocked; }
+  bool activityTouchBegan(stage::Vec2, const stage::Touch&) override {
+    ++handled;
+    return true;
+  }
+};
+
+const stage::Vec2 kHome{616.88f, 596.19f};
+const stage::Vec2 kNext{746.88f, 596.19f};
+const stage::Vec2 kElsewhere{300, 200};
+
+struct FrameGame {
+  GameStage game;
+  TestActivity* activity = nullptr;
+  FrameGame() {
+    auto scene = stage::Scene::create();
+    auto layer = stage::Node::make<TestActivity>();
+    activity = layer.get();
+    scene->addChild(layer);
+    game.stage().run(scene);
+  }
+  std::string runningLayer() const {
+    stage::Scene* s = stage::runner().runningScene();
+    return s && s->childCount() ? s->children().front()->typeName() : "";
+  }
+};
+
+}  // namespace
+
+TEST(ActivityFrame, EntryPlacesTheTopBarAfterAskingForAnInterstitial) {
+  FrameGame f;
+  TestActivity* a = f.activity;
+  EXPECT_EQ(a->introduction, std::vector<std::string>{"intro"});
+  EXPECT_TRUE(f.game.has("setting sceneTurn=5"));
+  EXPECT_EQ(f.game.sent().front(),
+            "{\"calling_method_name\":\"loadAdMobInterstitial\",\"calling_method_params\":{\"bundleid\":\"loadADMob\"}}");
+  EXPECT_EQ(a->homeButton()->position(), kHome);
+  EXPECT_EQ(a->nextButton()->position(), kNext);
+  EXPECT_EQ(a->homeButton()->localZOrder(), 1);
+  ASSERT_NE(a->soundItem(), nullptr);
+  EXPECT_EQ(a->soundItem()->position(), stage::Vec2(681.88f, 596.19f));
+  ASSERT_NE(a->exitOverlay(), nullptr);
+  EXPECT_EQ(a->exitOverlay()->localZOrder(), 100);
+  EXPECT_EQ(a->exitOverlay()->globalZOrder(), 10);
+  EXPECT_TRUE(stage::events().accelerometerEnabled());
+}
+
+TEST(ActivityFrame, IdleStartsOneSecondAfterTheEntryHasFinished) {
+  FrameGame f;
+  f.game.stage().advance(0.95);
+  EXPECT_FALSE(f.activity->started());
+  f.game.stage().advance(0.1);
+  EXPECT_TRUE(f.activity->started());
+}
+
+TEST(ActivityFrame, TheGateIsTestedBeforeAnythingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(TestActivity&)> close;
+  };
+  const std::vector<Case> cases = {
+      {"gate closed", [](TestActivity& a) { a.disableSceneTouch(); }},
+      {"overlay up", [](TestActivity&) { keys::write(stage::settings(), keys::touchStateParentScene, true); }},
+      {"activity busy", [](TestActivity& a) { a.blocked = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameGame f;
+    c.close(*f.activity);
+    f.game.clear();
+    f.game.stage().tap(kHome);
+    f.game.stage().tap(kElsewhere);
+    EXPECT_EQ(f.activity->handled, 0);
+    EXPECT_TRUE(f.game.lines("sound").empty());
+    f.game.stage().advance(1.0);
+    EXPECT_EQ(f.runningLayer(), "TestActivity");
+  }
+}
+
+TEST(ActivityFrame, HomeLeavesForTheHubAndCutsOffInput) {
+  FrameGame f;
+  f.game.clear();
+  f.game.stage().touchDown(kHome);
+  EXPECT_EQ(stage::events().listenerCount(), 0u);
+  EXPECT_TRUE(f.game.has("effects stopped"));
+  EXPECT_TRUE(f.game.has("sound sounds/selection.mp3"));
+  EXPECT_TRUE(f.game.has("setting HandPointerPosition=2"));
+  f.game.stage().step(2);
+  f.game.stage().touchUp(kHome);
+  f.game.stage().tap(kElsewhere);  // during the fade: nobody hears it
+  EXPECT_EQ(f.activity->handled, 0);
+  f.game.stage().advance(0.6);
+  EXPECT_EQ(f.runningLayer(), "GamePlaySceneSelection");
+}
+
+TEST(ActivityFrame, NextAndTheHiddenCaptureButtonOpenTheNextActivity) {
+  FrameGame f;
+  f.game.stage().tap(kNext);
+  EXPECT_EQ(stage::events().listenerCount(), 0u);
+  f.game.stage().advance(0.6);
+  // Activity 2 is not built yet: its table entry opens the hub.
+  EXPECT_EQ(f.runningLayer(), "GamePlaySceneSelection");
+}
+
+TEST(ActivityFrame, OtherTouchesReachTheActivity) {
+  FrameGame f;
+  f.game.stage().tap(kElsewhere);
+  EXPECT_EQ(f.activity->handled, 1);
+}
+
+TEST(ActivityFrame, GridPagesCycleOverThreePages) {
+  FrameGame f;
+  TestActivity& a = *f.activity;
+  auto shown = [&] {
+    std::vector<int> items;
+    for (size_t l = 0; l < a.grid().lists.size(); ++l) {
+      for (size_t i = 0; i < a.grid().lists[l].size(); ++i) {
+        if (a.grid().lists[l][i]->isVisible()) items.push_back(static_cast<int>(l * 100 + i + 1));
+      }
+    }
+    return items;
+  };
+  a.setGridList(1);
+  a.gridFun();
+  EXPECT_EQ(shown(), (std::vector<int>{101, 102, 103}));
+  a.gridPageDown();  // 0 goes to 2
+  a.gridFun();
+  EXPECT_EQ(shown(), (std::vector<int>{107, 108, 109}));  // items 10 to 12 never show
+  a.gridPageUp();
+  a.gridFun();
+  EXPECT_EQ(shown(), (std::vector<int>{101, 102, 103}));
+  EXPECT_TRUE(a.grid().panel->isVisible());
+  a.gridFunOut();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(a.grid().up->isVisible());
+}
+
+TEST(ActivityFrame, HandOverToTheLevelEndOverlay) {
+  FrameGame f;
+  f.game.clear();
+  f.activity->showLevelEndOverlay();
+  EXPECT_EQ(f.game.lines("sound"),
+            (std::vector<std::string>{"sound sounds/star-particles-2.mp3", "sound congratulation.mp3",
+                                      "sound completion.mp3", "sound sounds/completion.mp3"}));
+  LevelUp* overlay = f.activity->levelUpOverlay();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->localZOrder(), 20);
+  EXPECT_EQ(f.activity->homeButton()->scale(), 0.0f);
+  EXPECT_EQ(f.activity->nextButton()->scale(), 0.0f);
+
+  f.game.stage().advance(1.5);  // still celebrating: ignored, no sound
+  stage::Node* home = overlay->findPath("levelUp/black/bg/home");
+  ASSERT_NE(home, nullptr);
+  const stage::Vec2 homeAt = home->worldBoundingBox().center();
+  f.game.clear();
+  f.game.stage().tap(homeAt);
+  EXPECT_TRUE(f.game.lines("sound").empty());
+  f.game.stage().advance(0.3);
+  f.game.stage().tap(homeAt);
+  EXPECT_TRUE(f.game.has("sound sounds/selection.mp3"));
+  f.game.stage().advance(0.6);
+  EXPECT_EQ(f.runningLayer(), "GamePlaySceneSelection");
+}
