@@ -1,6 +1,5 @@
 #include "shared/scene_files.h"
 
-#include "stage/diagnostics.h"
 #include "stage/node.h"
 #include "stage/scene_file.h"
 #include "stage/timeline.h"
@@ -20,7 +19,5 @@ stage::Timeline* runSceneTimeline(stage::Node* root, const std::string& file) {
 }
 
 void playTimeline(stage::Timeline* timeline, const std::string& name, bool loop) {
-  if (!timeline->play(name, loop)) {
-    stage::reportContentError("animation \"" + name + "\" not found in \"" + timeline->file() + "\"");
-  }
+  timeline->play(name, loop);  // an unknown animation is reported by the timeline
 }

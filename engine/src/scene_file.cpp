@@ -1,0 +1,343 @@
+// Scene files: the parse cache, nested files, the content check and building node trees.
+#include "stage/scene_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "scene_file_internal.h"
+#include "stage/diagnostics.h"
+#include "stage/engine.h"
+#include "stage/file_search.h"
+#include "stage/image.h"
+#include "stage/node.h"
+#include "stage/particle_emitter.h"
+#include "stage/particle_file.h"
+#include "stage/sprite.h"
+
+namespace stage {
+namespace {
+
+using scene_file_detail::fileError;
+using SceneMap = std::map<std::string, std::shared_ptr<const SceneFileDef>>;
+
+// As deep as the track check looks through nested files (scene_file_parser.cpp).
+constexpr size_t kMaxNestedFiles = 64;
+
+std::atomic<uint64_t> g_lastSerial{0};
+
+std::mutex& cacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Keyed by resolved path, so the same name under two asset roots never shares a definition.
+std::unordered_map<std::string, std::shared_ptr<const SceneFileDef>>& cache() {
+  static std::unordered_map<std::string, std::shared_ptr<const SceneFileDef>> c;
+  return c;
+}
+
+// One file, read and parsed through the cache. Failures are not cached.
+SceneFileResult parsedFile(const std::string& file) {
+  SceneFileResult result;
+  const std::string path = files().resolve(file);
+  if (path.empty()) {
+    result.error = fileError(file, "file not found");
+    return result;
+  }
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto it = cache().find(path);
+    if (it != cache().end()) {
+      result.ok = true;
+      result.scene = it->second;
+      return result;
+    }
+  }
+  std::string text;
+  if (!files().readText(file, text)) {
+    result.error = fileError(file, "cannot be read (" + path + ")");
+    return result;
+  }
+  result = parseSceneFile(text, file);
+  if (!result.ok) return result;
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  // Another thread may have parsed the same file meanwhile; keep the first.
+  result.scene = cache().emplace(path, result.scene).first->second;
+  return result;
+}
+
+// Calls `visit(def, where)` for `def` and every node below it, parents first; stops at the
+// first false.
+bool walk(const NodeDef& def, const std::string& where,
+          const std::function<bool(const NodeDef&, const std::string&)>& visit) {
+  if (!visit(def, where)) return false;
+  for (size_t i = 0; i < def.children.size(); ++i) {
+    if (!walk(def.children[i], where + ".children[" + std::to_string(i) + "]", visit)) return false;
+  }
+  return true;
+}
+
+// Reads `file` and, depth first, every nested file it uses, into `known` (by file name). A file
+// enters `known` only once everything below it has checked out. `stack` holds the files being
+// read, outermost first, to catch cycles.
+bool readTree(const std::string& file, std::vector<std::string>& stack, SceneMap& known,
+              std::string& error) {
+  if (stack.size() >= kMaxNestedFiles) {
+    error = fileError(
+        file, "nested scene files go deeper than " + std::to_string(kMaxNestedFiles) + " levels");
+    return false;
+  }
+  SceneFileResult parsed = parsedFile(file);
+  if (!parsed.ok) {
+    error = parsed.error;
+    return false;
+  }
+  stack.push_back(file);
+  const bool nestedOk =
+      walk(parsed.scene->root, "root", [&](const NodeDef& d, const std::string& where) {
+        if (d.kind != NodeKind::File) return true;
+        const std::string at = "member '" + where + ".file': ";
+        auto loop = std::find(stack.begin(), stack.end(), d.file);
+        if (loop != stack.end()) {
+          std::string chain;
+          for (auto it = loop; it != stack.end(); ++it) chain += *it + " -> ";
+          error = fileError(file, at + "nested scene files form a cycle: " + chain + d.file);
+          return false;
+        }
+        if (known.count(d.file)) return true;
+        std::string inner;
+        if (!readTree(d.file, stack, known, inner)) {
+          error = fileError(file, at + inner);
+          return false;
+        }
+        return true;
+      });
+  stack.pop_back();
+  if (!nestedOk) return false;
+  const scene_file_detail::NestedLookup lookup = [&known](const std::string& name) {
+    auto it = known.find(name);
+    return it == known.end() ? nullptr : it->second.get();
+  };
+  if (!scene_file_detail::checkTrackTargets(*parsed.scene, file, lookup, error)) return false;
+  known[file] = parsed.scene;
+  return true;
+}
+
+SceneFileResult readWithNested(const std::string& file, SceneMap& known) {
+  SceneFileResult result;
+  std::vector<std::string> stack;
+  if (!readTree(file, stack, known, result.error)) return result;
+  result.ok = true;
+  result.scene = known[file];
+  return result;
+}
+
+std::string checkPicture(const std::string& picture) {
+  const std::string path = files().resolve(picture);
+  if (path.empty()) return "picture '" + picture + "': file not found";
+  int w = 0;
+  int h = 0;
+  std::string error;
+  if (!readPngSize(path, w, h, error) || !checkPngChunks(path, error)) {
+    return "picture '" + picture + "' (" + path + "): " + error;
+  }
+  if (w > kMaxImageSide || h > kMaxImageSide) {
+    return "picture '" + picture + "' (" + path + "): picture too large: " + std::to_string(w) +
+           "x" + std::to_string(h);
+  }
+  return {};
+}
+
+std::string checkParticleFile(const std::string& particleFile) {
+  std::string text;
+  if (!files().readText(particleFile, text)) {
+    return "particle file '" + particleFile + "': file not found";
+  }
+  ParticleDefinition definition;
+  std::string error;
+  if (!parseParticleDefinition(text, particleFile, definition, error)) return error;
+  return {};
+}
+
+// The content one file uses directly (its nested files are checked on their own).
+bool checkContent(const std::string& file, const SceneFileDef& scene, std::string& error) {
+  const bool nodesOk = walk(scene.root, "root", [&](const NodeDef& d, const std::string& where) {
+    std::string problem;
+    std::string member;
+    if (d.kind == NodeKind::Sprite && !d.picture.empty()) {
+      problem = checkPicture(d.picture);
+      member = where + ".picture";
+    } else if (d.kind == NodeKind::Emitter) {
+      problem = checkParticleFile(d.file);
+      member = where + ".file";
+    }
+    if (problem.empty()) return true;
+    error = fileError(file, "member '" + member + "': " + problem);
+    return false;
+  });
+  if (!nodesOk) return false;
+  const auto& tracks = scene.timeline.tracks;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    if (tracks[t].property != TrackProperty::Picture) continue;
+    for (size_t k = 0; k < tracks[t].keyframes.size(); ++k) {
+      const std::string problem = checkPicture(tracks[t].keyframes[k].picture);
+      if (problem.empty()) continue;
+      error = fileError(file, "member 'timeline.tracks[" + std::to_string(t) + "].keyframes[" +
+                                  std::to_string(k) + "].value': " + problem);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Builds node trees from checked definitions. Every failure leaves a message in `error` and
+// gives null, all the way up: a tree is built whole or not at all.
+class Builder {
+ public:
+  explicit Builder(const SceneMap& known) : known_(known) {}
+
+  std::string error;
+
+  Node::Ptr tree(const std::string& file) {
+    auto it = known_.find(file);
+    if (it == known_.end()) {  // readTree lets no such tree through; be safe all the same
+      error = fileError(file, "not read");
+      return nullptr;
+    }
+    return node(it->second->root, file, "root");
+  }
+
+ private:
+  Node::Ptr node(const NodeDef& def, const std::string& file, const std::string& where) {
+    Node::Ptr built;
+    switch (def.kind) {
+      case NodeKind::Node:
+        built = Node::create();
+        break;
+      case NodeKind::Sprite: {
+        auto sprite = Sprite::create();
+        // The texture cache reports why a picture fails; this says where it was wanted.
+        if (sprite && !def.picture.empty() && !sprite->setPicture(def.picture)) {
+          std::string why = checkPicture(def.picture);
+          if (why.empty()) why = "picture '" + def.picture + "' cannot be loaded";
+          error = fileError(file, "member '" + where + ".picture': " + why);
+          return nullptr;
+        }
+        built = std::move(sprite);
+        break;
+      }
+      case NodeKind::Emitter:
+        built = ParticleEmitter::create(def.file);
+        if (!built) {
+          error = fileError(file, "member '" + where + ".file': particle file '" + def.file +
+                                      "' cannot be loaded");
+          return nullptr;
+        }
+        break;
+      case NodeKind::File: {
+        Builder nested(known_);
+        built = nested.tree(def.file);
+        if (!built) {
+          error = fileError(file, "member '" + where + ".file': " + nested.error);
+          return nullptr;
+        }
+        built->setSourceFile(def.file, ++g_lastSerial);
+        break;
+      }
+    }
+    if (!built) {
+      error = fileError(file, "member '" + where + "': the node cannot be created");
+      return nullptr;
+    }
+    apply(def, *built);
+    for (size_t i = 0; i < def.children.size(); ++i) {
+      Node::Ptr child = node(def.children[i], file, where + ".children[" + std::to_string(i) + "]");
+      if (!child) return nullptr;
+      built->addChild(std::move(child));  // keeps the child's own z and name
+    }
+    return built;
+  }
+
+  // Only the members the file gives: the rest keep the node's own values, which for a fresh
+  // node are the format's defaults and for a nested file's root what that file says.
+  static void apply(const NodeDef& def, Node& n) {
+    if (def.has(NodeDef::kName)) n.setName(def.name);
+    if (def.has(NodeDef::kPosition)) n.setPosition(def.position);
+    if (def.has(NodeDef::kAnchor)) n.setAnchorPoint(def.anchor);
+    if (def.has(NodeDef::kSize)) n.setContentSize(def.size);
+    if (def.has(NodeDef::kScale)) n.setScale(def.scale.x, def.scale.y);
+    if (def.has(NodeDef::kRotation)) n.setRotation(def.rotation);
+    if (def.has(NodeDef::kOpacity)) n.setOpacity(def.opacity);
+    if (def.has(NodeDef::kVisible)) n.setVisible(def.visible);
+    if (def.has(NodeDef::kColor)) n.setColor(def.color);
+    if (def.has(NodeDef::kZ)) n.setLocalZOrder(def.z);
+    if (def.has(NodeDef::kGlobalZ)) n.setGlobalZOrder(def.globalZ);
+    if (def.has(NodeDef::kTag)) n.setTag(def.tag);
+  }
+
+  const SceneMap& known_;
+};
+
+}  // namespace
+
+SceneFileResult readSceneFile(const std::string& file) {
+  SceneMap known;
+  return readWithNested(file, known);
+}
+
+SceneFileResult checkSceneFile(const std::string& file) {
+  SceneMap known;
+  SceneFileResult result = readWithNested(file, known);
+  if (!result.ok) return result;
+  for (const auto& [name, scene] : known) {
+    if (!checkContent(name, *scene, result.error)) {
+      result.ok = false;
+      result.scene.reset();
+      return result;
+    }
+  }
+  return result;
+}
+
+std::shared_ptr<Node> loadSceneFile(const std::string& file) {
+  SceneMap known;
+  SceneFileResult read = readWithNested(file, known);
+  if (!read.ok) {
+    reportContentError(read.error);
+    return nullptr;
+  }
+  Builder builder(known);
+  Node::Ptr root = builder.tree(file);
+  if (!root) {
+    reportContentError(builder.error);
+    return nullptr;
+  }
+  root->setSourceFile(file, ++g_lastSerial);
+  return root;
+}
+
+std::unique_ptr<Timeline> loadTimeline(const std::string& file) {
+  SceneFileResult read = readSceneFile(file);
+  if (!read.ok) {
+    reportContentError(read.error);
+    return nullptr;
+  }
+  // The timeline shares the cached definition's lifetime.
+  std::shared_ptr<const TimelineDef> timeline(read.scene, &read.scene->timeline);
+  return std::make_unique<Timeline>(std::move(timeline), file);
+}
+
+uint64_t lastSceneFileSerial() {
+  return g_lastSerial.load();
+}
+
+void clearSceneFileCache() {
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  cache().clear();
+}
+
+}  // namespace stage
