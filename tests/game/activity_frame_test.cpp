@@ -131,8 +131,10 @@ TEST(ActivityFrame, HomeLeavesForTheHubAndCutsOffInput) {
 
 TEST(ActivityFrame, NextAndTheHiddenCaptureButtonOpenTheNextActivity) {
   FrameGame f;
-  f.game.stage().tap(kNext);
+  f.game.stage().touchDown(kNext);
   EXPECT_EQ(stage::events().listenerCount(), 0u);
+  f.game.stage().step();
+  f.game.stage().touchUp(kNext);
   f.game.stage().advance(0.6);
   // Activity 2 is not built yet: its table entry opens the hub.
   EXPECT_EQ(f.runningLayer(), "GamePlaySceneSelection");

@@ -25,6 +25,7 @@ TEST(Boot, PolicyResetsThePerRunKeysAndHandsOverAfterPointFourSeconds) {
   app.applicationDidFinishLaunching();
   EXPECT_EQ(runningLayer(), "Policy");
   const std::vector<std::string> expected = {
+      "setting touchState=true",  // every scene opens the gate when it is made
       "setting scaleY=false",   "setting adData=0",      "setting soundState=true",
       "setting effectState=true", "setting firstStart=true", "setting touchState=true",
       "setting bannerAllowed=false", "setting useCase=2",  "setting load=5", "setting show=1"};

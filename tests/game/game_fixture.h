@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_delegate.h"
 #include "bridge/bridge_channel.h"
+#include "stage/file_search.h"
 #include "stage/audio.h"
 #include "stage/engine.h"
 #include "stage/headless_stage.h"
@@ -26,6 +28,7 @@ class GameStage {
  public:
   // `assetRoot` "" = the shipped content pack.
   explicit GameStage(const std::string& assetRoot = "") : stage_(options(assetRoot)) {
+    for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
     setBridgeChannel(&channel_);
     stage::settings().setWriteObserver([this](const std::string& key, const stage::SettingValue& v) {
       journal_.push_back("setting " + key + "=" + text(v));

@@ -50,7 +50,8 @@ TEST(Music, EffectsPlayAtFullGainWithMusicOff) {
   GameStage game;
   keys::write(stage::settings(), keys::soundState, false);
   auto layer = stage::Node::make<Plain>();
-  EXPECT_EQ(game.lines("music volume"), std::vector<std::string>{"music volume 0"});
+  // Both sound states of a scene (its own and the one its animations own) apply the volume.
+  EXPECT_EQ(game.lines("music volume"), (std::vector<std::string>{"music volume 0", "music volume 0"}));
   layer->playEffect("sounds/selection.mp3");
   ASSERT_FALSE(game.stage().audio().calls().empty());
   EXPECT_NE(game.stage().audio().calls().back().find("gain=1"), std::string::npos);

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mp3.h"
+#include "pack_builder.h"
+#include "pack_checker.h"
+#include "pack_sources.h"
+#include "stage/image.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace {
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool mentions(const std::vector<std::string>& lines, std::initializer_list<const char*> parts) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const char* part) { return line.find(part) != std::string::npos; });
+  });
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+content::BuildResult build(const TempDir& content, const TempDir& assets) {
+  content::BuildOptions options;
+  options.contentDir = content.path();
+  options.assetDir = assets.path();
+  return content::buildContentPack(options);
+}
+
+// A scene file with one sprite per picture.
+std::string sceneWithSprites(std::initializer_list<const char*> pictures) {
+  std::string children;
+  for (const char* picture : pictures) {
+    children += std::string(children.empty() ? "" : ", ") + R"({"kind": "sprite", "picture": ")" +
+                picture + "\"}";
+  }
+  return R"({"format": "nursery-scene", "version": 1, "root": {"children": [)" + children + "]}}";
+}
+
+TEST(PictureList, FamilyMakesOnePicturePerNumber) {
+  std::vector<content::PictureEntry> pictures;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(content::parsePictureList(
+      R"([{"pattern": "Selection/Cat {n}/{n}.png", "from": 8, "to": 11, "size": [40, 30],
+           "label": "cat {n}"},
+          {"name": "menu/big home.png", "size": [5, 6]}])",
+      "pictures/cats.json", pictures, errors))
+      << joined(errors);
+  std::vector<std::string> names, labels;
+  for (const auto& p : pictures) {
+    names.push_back(p.name);
+    labels.push_back(p.art.label);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Selection/Cat 8/8.png", "Selection/Cat 9/9.png",
+                                             "Selection/Cat 10/10.png", "Selection/Cat 11/11.png",
+                                             "menu/big home.png"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"cat 8", "cat 9", "cat 10", "cat 11", "big home"}));
+  EXPECT_EQ(pictures[2].origin, "pictures/cats.json entry 1 (n = 10)");
+  // Without an explicit fill, the members of a family still differ from each other.
+  EXPECT_NE(pictures[0].art.fill.r * 65536 + pictures[0].art.fill.g * 256 + pictures[0].art.fill.b,
+            pictures[1].art.fill.r * 65536 + pictures[1].art.fill.g * 256 + pictures[1].art.fill.b);
+}
+
+TEST(PictureList, ReportsEveryBadEntryWithItsPlace) {
+  std::vector<content::PictureEntry> pictures;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(content::parsePictureList(
+      R"([{"name": "ok.png", "size": [1, 1]},
+          {"name": "../out.png", "size": [1, 1]},
+          {"name": "b.png", "size": [0, 1], "shape": "blob"},
+          {"pattern": "c.png", "from": 0, "to": 1, "size": [1, 1]},
+          {"name": "d.png", "size": [1, 1], "colour": [1, 2, 3]}])",
+      "pictures/x.json", pictures, errors));
+  EXPECT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(mentions(errors, {"pictures/x.json entry 2", "'name'"})) << joined(errors);
+  EXPECT_TRUE(mentions(errors, {"pictures/x.json entry 3", "'size'"})) << joined(errors);
+  EXPECT_TRUE(mentions(errors, {"pictures/x.json entry 3", "'shape'", "blob"})) << joined(errors);
+  EXPECT_TRUE(mentions(errors, {"pictures/x.json entry 4", "{n}"})) << joined(errors);
+  EXPECT_TRUE(mentions(errors, {"pictures/x.json entry 5", "'colour'"})) << joined(errors);
+}
+
+TEST(ContentBuild, PictureDefinedTwiceFailsNamingBothPlaces) {
+  TempDir content, assets;
+  content.writeText("pictures/a.json", R"([{"name": "home.png", "size": [60, 60]}])");
+  content.writeText("pictures/spa/b.json", R"([
+    {"name": "spa/bg.png", "size": [10, 10]},
+    {"pattern": "{n}/../home.png", "from": 0, "to": 0, "size": [1, 1]},
+    {"name": "home.png", "size": [30, 30]}])");
+  const content::BuildResult result = build(content, assets);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(mentions(result.errors, {"'home.png'", "twice", "pictures/a.json entry 1",
+                                       "pictures/spa/b.json entry 3"}))
+      << joined(result.errors);
+  // Nothing is written from sources that do not all read.
+  EXPECT_FALSE(fs::exists(assets.file("home.png")));
+  EXPECT_FALSE(fs::exists(assets.file("spa/bg.png")));
+}
+
+// Frames of a silent MPEG-1 Layer III 32 kbit/s 44.1 kHz mono stream, walked from the header
+// layout alone: 104 bytes, one more when the padding bit is set.
+int countSilentFrames(const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  int frames = 0;
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != 0xFF || bytes[at + 1] != 0xFB || (bytes[at + 2] & ~0x02) != 0x10 ||
+        bytes[at + 3] != 0xC4) {
+      return -1;
+    }
+    at += 104 + ((bytes[at + 2] & 0x02) ? 1 : 0);
+    ++frames;
+  }
+  return at == bytes.size() ? frames : -1;
+}
+
+TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
+  TempDir content, assets;
+  content.writeText("pictures/shared.json", R"([
+    {"name": "black.png", "size": [100, 64], "shape": "rect", "fill": [0, 0, 0]},
+    {"name": "1st scene/popup 1.png", "size": [37, 21], "shape": "star", "fill": [1, 2, 3, 128]}])");
+  content.writeText(
+      "pictures/cats.json",
+      R"([{"pattern": "Selection/Cat/{n}.png", "from": 0, "to": 37, "size": [12, 90]}])");
+  content.writeText("sounds/shared.json", R"([
+    {"name": "sounds/expression/0.mp3", "kind": "voice", "text": "Marvellous!"},
+    {"name": "completion.mp3", "kind": "effect", "effect": "chime", "seconds": 2}])");
+  content.writeText("scenes/deep/levelUp.csb", "{}");
+  content.writeText("files/misc/raw.bin", "raw");
+
+  const content::BuildResult result = build(content, assets);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  EXPECT_EQ(result.pictures.written, 40);
+  EXPECT_EQ(result.sounds.written, 2);
+
+  struct Expected {
+    const char* name;
+    int w, h;
+  };
+  for (const Expected& e :
+       {Expected{"black.png", 100, 64}, Expected{"1st scene/popup 1.png", 37, 21},
+        Expected{"Selection/Cat/0.png", 12, 90}, Expected{"Selection/Cat/37.png", 12, 90}}) {
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(stage::readPngSize(assets.file(e.name), w, h, error)) << e.name << ": " << error;
+    EXPECT_EQ(w, e.w) << e.name;
+    EXPECT_EQ(h, e.h) << e.name;
+    EXPECT_TRUE(stage::checkPngChunks(assets.file(e.name), error)) << e.name << ": " << error;
+  }
+  stage::Image black;
+  std::string error;
+  ASSERT_TRUE(stage::Image::loadPng(assets.file("black.png"), black, error)) << error;
+  EXPECT_EQ(black.pixel(50, 32).r, 0);
+  EXPECT_EQ(black.pixel(50, 32).a, 255);
+
+  const int frames = countSilentFrames(readBytes(assets.file("completion.mp3")));
+  EXPECT_GE(frames * 1152.0 / 44100.0, 2.0);
+  EXPECT_LT(frames * 1152.0 / 44100.0, 2.1);
+  EXPECT_GT(countSilentFrames(readBytes(assets.file("sounds/expression/0.mp3"))), 0);
+
+  EXPECT_EQ(readBytes(assets.file("scenes/deep/levelUp.csb")).size(), 2u);
+  EXPECT_EQ(readBytes(assets.file("misc/raw.bin")).size(), 3u);
+}
+
+TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
+  TempDir content, assets;
+  content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [8, 8]}])");
+  content.writeText(
+      "pictures/b.json",
+      R"([{"name": "b/one.png", "size": [8, 8]}, {"name": "b/two.png", "size": [8, 8]}])");
+  content.writeText("files/misc/keep.txt", "x");
+  assets.writeText("mine.txt", "not the builder's");
+  ASSERT_TRUE(build(content, assets).ok);
+
+  content::BuildResult again = build(content, assets);
+  ASSERT_TRUE(again.ok) << joined(again.errors);
+  EXPECT_EQ(again.pictures.total, 3);
+  EXPECT_EQ(again.pictures.written, 0);
+  EXPECT_EQ(again.files.written, 0);
+
+  // b.json changes: its pictures are made again, and the one it no longer has is removed.
+  content.writeText("pictures/b.json", R"([{"name": "b/one.png", "size": [9, 9]}])");
+  fs::last_write_time(content.file("pictures/b.json"),
+                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  again = build(content, assets);
+  ASSERT_TRUE(again.ok) << joined(again.errors);
+  EXPECT_EQ(again.pictures.written, 1);
+  EXPECT_EQ(again.removed, 1);
+  EXPECT_FALSE(fs::exists(assets.file("b/two.png")));
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(stage::readPngSize(assets.file("b/one.png"), w, h, error)) << error;
+  EXPECT_EQ(w, 9);
+  EXPECT_TRUE(fs::exists(assets.file("a.png")));
+  EXPECT_TRUE(fs::exists(assets.file("mine.txt")));
+}
+
+TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {
+  TempDir content, assets;
+  content.writeText("pictures/spa.json", R"([
+    {"name": "spa/bg.png", "size": [96, 64], "shape": "rect"},
+    {"name": "spa/kid.png", "size": [20, 20]}])");
+  // Found through the "scenes" search path, as the game finds it.
+  content.writeText("scenes/spa.csb", sceneWithSprites({"spa/bg.png", "spa/kid.png"}));
+  content.writeText("scenes/spa/kids.csb", R"({"format": "nursery-scene", "version": 1,
+    "root": {"children": [{"kind": "file", "file": "spa.csb"}]}})");
+  ASSERT_TRUE(build(content, assets).ok);
+  content::CheckResult check = content::checkContentPack(assets.path());
+  EXPECT_TRUE(check.ok()) << joined(check.problems);
+  EXPECT_EQ(check.sceneFiles, 2);
+  EXPECT_EQ(check.pictures, 2);
+  EXPECT_EQ(content::describe(check),
+            "content check: 2 scene files, 0 particle files, 2 pictures, 0 sounds: ok");
+
+  content.writeText("pictures/spa.json", R"([{"name": "spa/bg.png", "size": [96, 64]}])");
+  fs::last_write_time(content.file("pictures/spa.json"),
+                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  ASSERT_TRUE(build(content, assets).ok);
+  check = content::checkContentPack(assets.path());
+  EXPECT_FALSE(check.ok());
+  ASSERT_EQ(check.problems.size(), 1u) << joined(check.problems);
+  EXPECT_TRUE(mentions(check.problems, {"scenes/spa.csb", "'spa/kid.png'", "not found"}))
+      << joined(check.problems);
+}
+
+TEST(ContentCheck, ReportsEveryMissingOrBrokenFileTheContentNames) {
+  TempDir assets;
+  assets.writePng("misc/ok.png", 4, 4);
+  assets.writeText("misc/fake.png", "not a png at all, just text");
+  assets.writeText("scenes/a.csb",
+                   R"({"format": "nursery-scene", "version": 1, "root": {"children": [
+    {"kind": "sprite", "name": "s", "picture": "ok.png"},
+    {"kind": "sprite", "picture": "gone.png"},
+    {"kind": "file", "file": "nowhere.csb"},
+    {"kind": "emitter", "file": "particles/none.plist"}]},
+    "timeline": {"tracks": [{"node": "s", "property": "picture",
+      "keyframes": [{"frame": 0, "value": "ok.png"}, {"frame": 9, "value": "gone too.png"},
+                    {"frame": 12, "value": "gone too.png"}]}]}})");
+  assets.writeText("scenes/b.csb", sceneWithSprites({"fake.png"}));
+  assets.writeText(
+      "particles/spark.plist",
+      R"({"format": "nursery-particles", "version": 1, "picture": "particles/star.png"})");
+  assets.writeText("particles/bad.plist",
+                   R"({"format": "nursery-particles", "version": 1, "rate": -1})");
+  assets.writeText("sounds/silence.mp3", "ID3 but nothing else");
+
+  const content::CheckResult check = content::checkContentPack(assets.path());
+  const std::string all = joined(check.problems);
+  EXPECT_TRUE(mentions(check.problems, {"scenes/a.csb", "'gone.png'", "not found"})) << all;
+  EXPECT_TRUE(mentions(check.problems, {"scenes/a.csb", "'gone too.png'", "not found"})) << all;
+  EXPECT_TRUE(mentions(check.problems, {"scenes/a.csb", "'nowhere.csb'", "not found"})) << all;
+  EXPECT_TRUE(mentions(check.problems, {"scenes/a.csb", "'particles/none.plist'", "not found"}))
+      << all;
+  EXPECT_TRUE(mentions(check.problems, {"scenes/b.csb", "'fake.png'", "not a PNG"})) << all;
+  EXPECT_TRUE(mentions(check.problems, {"misc/fake.png", "not a PNG"})) << all;
+  EXPECT_TRUE(
+      mentions(check.problems, {"particles/spark.plist", "'particles/star.png'", "not found"}))
+      << all;
+  EXPECT_TRUE(mentions(check.problems, {"particles/bad.plist", "rate"})) << all;
+  EXPECT_TRUE(mentions(check.problems, {"sounds/silence.mp3", "not an MP3"})) << all;
+  EXPECT_FALSE(mentions(check.problems, {"ok.png"})) << all;
+  EXPECT_EQ(check.problems.size(), 9u) << all;
+  EXPECT_EQ(check.sceneFiles, 2);
+  EXPECT_EQ(check.particleFiles, 2);
+}
+
+TEST(SilentMp3, FrameWalkerAcceptsTagsAndRejectsGarbage) {
+  std::vector<uint8_t> bytes = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 3, 1, 2, 3};
+  const std::vector<uint8_t> frames = content::silentMp3(1.0);
+  bytes.insert(bytes.end(), frames.begin(), frames.end());
+  content::Mp3Info info;
+  std::string error;
+  ASSERT_TRUE(content::readMp3Frames(bytes, info, error)) << error;
+  EXPECT_EQ(info.sampleRate, 44100);
+  EXPECT_EQ(info.frames, countSilentFrames(frames));
+  bytes.push_back(0);
+  EXPECT_FALSE(content::readMp3Frames(bytes, info, error));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// nursery_content: builds the content pack from its text sources, and checks a built pack.
+//
+//   nursery_content build CONTENT_DIR ASSET_DIR
+//   nursery_content check ASSET_DIR
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "pack_builder.h"
+#include "pack_checker.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: nursery_content build CONTENT_DIR ASSET_DIR\n"
+               "       nursery_content check ASSET_DIR\n");
+  return 2;
+}
+
+// When this program was built: outputs older than that were made by an older builder.
+std::filesystem::file_time_type builderTime() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::filesystem::file_time_type::max();  // unknown: rebuild everything
+  const auto t = std::filesystem::last_write_time(self, ec);
+  return ec ? std::filesystem::file_time_type::max() : t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if (command == "build" && argc == 4) {
+    content::BuildOptions options;
+    options.contentDir = argv[2];
+    options.assetDir = argv[3];
+    options.notBefore = builderTime();
+    const content::BuildResult result = content::buildContentPack(options);
+    for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!result.ok) {
+      std::fprintf(stderr, "content build failed: %zu problem%s\n", result.errors.size(),
+                   result.errors.size() == 1 ? "" : "s");
+      return 1;
+    }
+    std::printf("%s\n", content::describe(result).c_str());
+    return 0;
+  }
+  if (command == "check" && argc == 3) {
+    const content::CheckResult result = content::checkContentPack(argv[2]);
+    for (const std::string& problem : result.problems)
+      std::fprintf(stderr, "%s\n", problem.c_str());
+    std::printf("%s\n", content::describe(result).c_str());
+    return result.ok() ? 0 : 1;
+  }
+  return usage();
+}

@@ -1,0 +1,355 @@
+#include "pack_builder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "mp3.h"
+#include "stage/file_search.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isHidden(const fs::path& p) {
+  const std::string name = p.filename().string();
+  return !name.empty() && name[0] == '.';
+}
+
+// Regular files under `dir`, relative to it with '/' separators, sorted; hidden files and
+// folders (editor and system litter) are skipped. A missing folder has no files.
+std::vector<std::string> listFiles(const fs::path& dir, std::vector<std::string>& errors) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return out;
+  fs::recursive_directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (isHidden(it->path())) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(dir).generic_string());
+  }
+  if (ec) errors.push_back(dir.string() + ": cannot list: " + ec.message());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool hasExtension(const std::string& name, const char* extension) {
+  return fs::path(name).extension() == extension;
+}
+
+bool readWhole(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return !in.bad();
+}
+
+// Writes `bytes` beside `path` and renames it into place, so a reader never sees half a file.
+bool writeAtomically(const fs::path& path, const void* bytes, size_t size, std::string& error) {
+  fs::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (out) out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (!out || !out.flush()) {
+      error = "cannot write " + partial.string();
+      std::error_code ignored;
+      fs::remove(partial, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(partial, path, ec);
+  if (ec) {
+    error = "cannot rename " + partial.string() + " to " + path.string() + ": " + ec.message();
+    fs::remove(partial, ec);
+    return false;
+  }
+  return true;
+}
+
+bool copyAtomically(const fs::path& from, const fs::path& to, std::string& error) {
+  std::string bytes;
+  if (!readWhole(from, bytes)) {
+    error = "cannot read " + from.string();
+    return false;
+  }
+  return writeAtomically(to, bytes.data(), bytes.size(), error);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// One output of the build and where it comes from.
+struct Job {
+  enum Kind { Picture, Sound, Copy } kind = Copy;
+  std::string output;  // name under the asset root
+  std::string origin;  // for messages
+  fs::path source;     // the list that defines it, or the file that is copied
+  size_t index = 0;    // into the pictures or sounds
+  StepCount* count = nullptr;
+};
+
+class Planner {
+ public:
+  explicit Planner(BuildResult& result) : result_(result) {}
+
+  void add(Job job) {
+    auto [it, fresh] = byName_.emplace(job.output, jobs_.size());
+    if (!fresh) {
+      const Job& first = jobs_[it->second];
+      if (first.kind == Job::Picture && job.kind == Job::Picture) {
+        fail("picture '" + job.output + "' is defined twice: " + first.origin + " and " +
+             job.origin);
+      } else {
+        fail("'" + job.output + "' would be written twice: by " + first.origin + " and by " +
+             job.origin);
+      }
+      return;
+    }
+    // The pack also goes to filesystems that ignore case, where one would overwrite the other.
+    auto [folded, unique] = byFoldedName_.emplace(lower(job.output), jobs_.size());
+    if (!unique) {
+      const Job& other = jobs_[folded->second];
+      fail("'" + job.output + "' (" + job.origin + ") and '" + other.output + "' (" + other.origin +
+           ") differ only in case");
+    }
+    ++job.count->total;
+    jobs_.push_back(std::move(job));
+  }
+
+  void fail(std::string message) { result_.errors.push_back(std::move(message)); }
+
+  std::vector<Job>& jobs() { return jobs_; }
+  bool produces(const std::string& name) const { return byName_.count(name) != 0; }
+
+ private:
+  BuildResult& result_;
+  std::vector<Job> jobs_;
+  std::map<std::string, size_t> byName_;
+  std::map<std::string, size_t> byFoldedName_;
+};
+
+// True when `out` is a file at least as new as its source and `notBefore`; a copy must also
+// have its source's size, which catches a source restored with an old time.
+bool upToDate(const Job& job, const fs::path& out, fs::file_time_type sourceTime,
+              fs::file_time_type notBefore) {
+  std::error_code ec;
+  const auto outTime = fs::last_write_time(out, ec);
+  if (ec || outTime < sourceTime || outTime < notBefore || !fs::is_regular_file(out, ec)) {
+    return false;
+  }
+  if (job.kind != Job::Copy) return true;
+  const auto outSize = fs::file_size(out, ec);
+  if (ec) return false;
+  const auto sourceSize = fs::file_size(job.source, ec);
+  return !ec && outSize == sourceSize;
+}
+
+std::set<std::string> readManifest(const fs::path& path) {
+  std::set<std::string> names;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) names.insert(line);
+  }
+  return names;
+}
+
+// Removes an output an earlier build wrote, then the folders it leaves empty.
+bool removeStale(const fs::path& root, const std::string& name) {
+  // Only names this builder could have written: relative, inside the root.
+  if (!stage::FileSearch::isSafeName(name)) return false;
+  std::error_code ec;
+  const fs::path path = root / name;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec)) || !fs::remove(path, ec)) return false;
+  for (fs::path folder = fs::path(name).parent_path(); !folder.empty();
+       folder = folder.parent_path()) {
+    if (!fs::is_empty(root / folder, ec) || ec || !fs::remove(root / folder, ec)) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool renderSilentSound(const SoundEntry& sound, const std::string& path, std::string& error) {
+  const std::vector<uint8_t> bytes = silentMp3(sound.seconds);
+  return writeAtomically(path, bytes.data(), bytes.size(), error);
+}
+
+BuildResult buildContentPack(const BuildOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  BuildResult result;
+  const fs::path contentDir = options.contentDir;
+  const fs::path assetDir = options.assetDir;
+  std::error_code ec;
+  if (!fs::is_directory(contentDir, ec)) {
+    result.errors.push_back(options.contentDir + ": no such content folder");
+    return result;
+  }
+
+  // Read every source and plan every output before writing anything.
+  Planner plan(result);
+  std::vector<PictureEntry> pictures;
+  std::vector<SoundEntry> sounds;
+  for (const std::string& list : listFiles(contentDir / "pictures", result.errors)) {
+    const std::string listName = "pictures/" + list;
+    if (!hasExtension(list, ".json")) {
+      plan.fail(listName + ": not a picture list (pictures/ holds only .json lists)");
+      continue;
+    }
+    std::string text;
+    if (!readWhole(contentDir / listName, text)) {
+      plan.fail(listName + ": cannot read");
+      continue;
+    }
+    const size_t first = pictures.size();
+    parsePictureList(text, listName, pictures, result.errors);
+    for (size_t i = first; i < pictures.size(); ++i) {
+      plan.add({Job::Picture, pictures[i].name, pictures[i].origin, contentDir / listName, i,
+                &result.pictures});
+    }
+  }
+  for (const std::string& list : listFiles(contentDir / "sounds", result.errors)) {
+    const std::string listName = "sounds/" + list;
+    if (!hasExtension(list, ".json")) {
+      plan.fail(listName + ": not a sound list (sounds/ holds only .json lists)");
+      continue;
+    }
+    std::string text;
+    if (!readWhole(contentDir / listName, text)) {
+      plan.fail(listName + ": cannot read");
+      continue;
+    }
+    const size_t first = sounds.size();
+    parseSoundList(text, listName, sounds, result.errors);
+    for (size_t i = first; i < sounds.size(); ++i) {
+      plan.add(
+          {Job::Sound, sounds[i].name, sounds[i].origin, contentDir / listName, i, &result.sounds});
+    }
+  }
+  struct CopiedFolder {
+    const char* folder;
+    const char* extension;  // nullptr = any file
+    const char* outputFolder;
+    StepCount* count;
+  };
+  const CopiedFolder copied[] = {{"scenes", ".csb", "scenes/", &result.scenes},
+                                 {"particles", ".plist", "particles/", &result.particles},
+                                 {"files", nullptr, "", &result.files}};
+  for (const CopiedFolder& folder : copied) {
+    for (const std::string& file : listFiles(contentDir / folder.folder, result.errors)) {
+      const std::string origin = std::string(folder.folder) + "/" + file;
+      if (folder.extension && !hasExtension(file, folder.extension)) {
+        plan.fail(origin + ": " + folder.folder + "/ holds only " + folder.extension + " files");
+        continue;
+      }
+      plan.add(
+          {Job::Copy, folder.outputFolder + file, origin, contentDir / origin, 0, folder.count});
+    }
+  }
+  if (!result.errors.empty()) return result;
+
+  // Folders first, on one thread; then the outputs, on many.
+  std::vector<Job>& jobs = plan.jobs();
+  std::set<fs::path> folders{assetDir};
+  for (const Job& job : jobs) folders.insert((assetDir / job.output).parent_path());
+  for (const fs::path& folder : folders) {
+    fs::create_directories(folder, ec);
+    if (ec) {
+      result.errors.push_back(folder.string() + ": cannot create folder: " + ec.message());
+      return result;
+    }
+  }
+  std::map<fs::path, fs::file_time_type> times;
+  for (const Job& job : jobs) {
+    if (times.count(job.source)) continue;
+    const auto t = fs::last_write_time(job.source, ec);
+    times[job.source] = ec ? fs::file_time_type::max() : t;
+  }
+  const std::map<fs::path, fs::file_time_type>& sourceTimes = times;  // read-only from here
+
+  std::mutex mutex;  // guards result
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      const Job& job = jobs[i];
+      const fs::path out = assetDir / job.output;
+      if (upToDate(job, out, sourceTimes.at(job.source), options.notBefore)) continue;
+      std::string error;
+      bool ok = false;
+      switch (job.kind) {
+        case Job::Picture: {
+          const placeholder::Placeholder& art = pictures[job.index].art;
+          ok = placeholder::writePng(out.string(), art.width, art.height,
+                                     placeholder::drawPlaceholder(art), &error);
+          break;
+        }
+        case Job::Sound:
+          ok = options.renderSound(sounds[job.index], out.string(), error);
+          break;
+        case Job::Copy:
+          ok = copyAtomically(job.source, out, error);
+          break;
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (ok) {
+        ++job.count->written;
+      } else {
+        result.errors.push_back(job.origin + ": '" + job.output + "': " + error);
+      }
+    }
+  };
+  unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+  threads = static_cast<unsigned>(
+      std::max<size_t>(1, std::min<size_t>(threads ? threads : 1, jobs.size())));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  const fs::path manifest = assetDir / kManifestName;
+  for (const std::string& name : readManifest(manifest)) {
+    if (!plan.produces(name) && removeStale(assetDir, name)) ++result.removed;
+  }
+  std::string list;
+  for (const Job& job : jobs) list += job.output + "\n";
+  std::string error;
+  if (!writeAtomically(manifest, list.data(), list.size(), error)) result.errors.push_back(error);
+
+  result.ok = result.errors.empty();
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return result;
+}
+
+std::string describe(const BuildResult& result) {
+  auto part = [](const StepCount& count, const char* what, const char* verb) {
+    return std::to_string(count.total) + " " + what + " (" + std::to_string(count.written) + " " +
+           verb + ")";
+  };
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f s", result.seconds);
+  return "content build: " + part(result.pictures, "pictures", "written") + ", " +
+         part(result.sounds, "sounds", "written") + ", " +
+         part(result.scenes, "scene files", "copied") + ", " +
+         part(result.particles, "particle files", "copied") + ", " +
+         part(result.files, "other files", "copied") + ", " + std::to_string(result.removed) +
+         " removed, in " + time;
+}
+
+}  // namespace content

@@ -1,0 +1,61 @@
+// Builds the content pack: generates the pictures and sounds the lists under CONTENT/pictures and
+// CONTENT/sounds describe, and copies scene files, particle files and verbatim files into the
+// asset folder (content/FORMAT-pack.md).
+//
+// A build is incremental: an output is rewritten only when it is missing or older than its source
+// (the list that defines it, or the copied file) or than `notBefore` (the builder itself). Files
+// an earlier build wrote and this one no longer produces are removed, so the asset folder never
+// holds content the sources have dropped; files the builder did not write are left alone. Names
+// the sources give twice, or that two sources would both write, fail the build before anything is
+// written.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pack_sources.h"
+
+namespace content {
+
+// Writes one sound to the filesystem path `path` (its folder exists). False with the reason in
+// `error` on failure.
+using SoundRenderer =
+    std::function<bool(const SoundEntry& sound, const std::string& path, std::string& error)>;
+
+// The renderer used until real voice lines and effects are rendered: silentMp3 of the sound's
+// length, written atomically.
+bool renderSilentSound(const SoundEntry& sound, const std::string& path, std::string& error);
+
+// The list of outputs a build leaves in the asset folder, one name per line.
+constexpr const char* kManifestName = ".content-manifest";
+
+struct BuildOptions {
+  std::string contentDir;
+  std::string assetDir;
+  SoundRenderer renderSound = renderSilentSound;
+  // Outputs older than this are rewritten even when their sources have not changed.
+  std::filesystem::file_time_type notBefore = std::filesystem::file_time_type::min();
+  unsigned threads = 0;  // 0 = one per hardware thread
+};
+
+struct StepCount {
+  int total = 0;    // outputs of this kind
+  int written = 0;  // of which (re)written by this build
+};
+
+struct BuildResult {
+  bool ok = false;
+  std::vector<std::string> errors;  // each names the source, and the output where there is one
+  StepCount pictures, sounds, scenes, particles, files;
+  int removed = 0;  // outputs of an earlier build no longer produced
+  double seconds = 0;
+};
+
+BuildResult buildContentPack(const BuildOptions& options);
+
+// One line for the build log: counts and time.
+std::string describe(const BuildResult& result);
+
+}  // namespace content

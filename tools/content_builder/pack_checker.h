@@ -1,0 +1,33 @@
+// Checks a built content pack the way the game will read it: every scene file and particle file
+// is loaded with the engine's own loaders, and every picture, nested scene file and particle file
+// they name must be found through the game's file search (and pictures must be PNG files).
+// Every PNG and MP3 file in the pack is checked for a well-formed file structure as well.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace content {
+
+// The folders the game searches after the asset root, in the game's order.
+inline constexpr const char* kGameSearchPaths[] = {"Armature", "misc", "scenes", "sounds",
+                                                   "adLoading"};
+
+struct CheckResult {
+  std::vector<std::string> problems;  // each names the file it is about
+  int sceneFiles = 0;
+  int particleFiles = 0;
+  int pictures = 0;
+  int sounds = 0;
+
+  bool ok() const { return problems.empty(); }
+};
+
+// Resets the engine (it runs a headless stage on `assetDir` while checking).
+CheckResult checkContentPack(const std::string& assetDir);
+
+// The one-line summary: "content check: 12 scene files, 5 particle files, 340 pictures,
+// 14 sounds: ok" (or the number of problems instead of "ok").
+std::string describe(const CheckResult& result);
+
+}  // namespace content

@@ -1,0 +1,52 @@
+// The text sources of the content pack: picture lists and sound lists (JSON), as described in
+// content/FORMAT-pack.md. Parsing only; pack_builder.h turns them into files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "placeholder_art.h"
+
+namespace content {
+
+// One picture to generate.
+struct PictureEntry {
+  std::string name;  // path under the asset root, e.g. "Selection/Cat/3.png"
+  placeholder::Placeholder art;
+  std::string origin;  // where it was defined, e.g. "pictures/shared.json entry 2"
+};
+
+enum class SoundKind { Voice, Effect, Music };
+
+// One sound to render.
+struct SoundEntry {
+  std::string name;  // path under the asset root, e.g. "sounds/expression/0.mp3"
+  SoundKind kind = SoundKind::Effect;
+  std::string text;    // what a voice line says; empty for other kinds
+  std::string effect;  // recipe of an effect (one of effectRecipes()); empty for other kinds
+  double seconds = 0;  // length, > 0 (defaults already applied)
+  std::string origin;
+};
+
+const char* soundKindName(SoundKind kind);
+// The recipe names an effect may use, in the order the format lists them.
+const std::vector<std::string>& effectRecipes();
+
+// The largest number of pictures one numbered family may produce.
+constexpr int kMaxFamilySize = 10000;
+
+// Parses one picture list. `listName` is how messages name the file (a path relative to the
+// content folder). Entries are appended to `out` in order, a family's pictures in increasing
+// number; every problem is appended to `errors` as "listName entry N: ..." (or
+// "listName:line:column: ..." for malformed JSON). Returns true when no problem was found.
+bool parsePictureList(const std::string& text, const std::string& listName,
+                      std::vector<PictureEntry>& out, std::vector<std::string>& errors);
+
+// Parses one sound list, as parsePictureList.
+bool parseSoundList(const std::string& text, const std::string& listName,
+                    std::vector<SoundEntry>& out, std::vector<std::string>& errors);
+
+// A picture's name with every "{n}" replaced by `number` in decimal.
+std::string expandPattern(const std::string& pattern, int number);
+
+}  // namespace content
