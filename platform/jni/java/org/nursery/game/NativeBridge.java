@@ -1,0 +1,43 @@
+package org.nursery.game;
+
+/**
+ * The Java end of the message bridge between the game's native library and the app (ads, store).
+ *
+ * <p>Messages are compact JSON objects, {@code {"calling_method_name":NAME,"calling_method_params":PARAMS}},
+ * with every non-ASCII character escaped. The native library finds this class by name when it is
+ * loaded (the build setting NURSERY_BRIDGE_CLASS names it), so the class must be on the class path
+ * of the code that loads the library; loading the library is left to the app.
+ */
+public final class NativeBridge {
+  /** Receives the game's outgoing messages. */
+  public interface Listener {
+    /**
+     * One message text. Called on the thread that sent it: the game's logic thread, the thread
+     * that called {@link #CPPNativeCallHandler} (its replies), or a native thread attached for
+     * the call. An exception thrown here is printed and dropped by the native side.
+     */
+    void onCppMessage(String json);
+  }
+
+  private static volatile Listener listener;
+
+  private NativeBridge() {}
+
+  /** Installs the receiver of outgoing messages; null drops them. */
+  public static void setListener(Listener newListener) {
+    listener = newListener;
+  }
+
+  /** Called by the native library with every outgoing message. */
+  public static void RecieveCppMessage(String json) {
+    Listener current = listener;
+    if (current != null) current.onCppMessage(json);
+  }
+
+  /**
+   * Hands one incoming message to the game. May be called on any thread, also while the game
+   * runs frames; replies (such as "hideAd") arrive on the calling thread before it returns.
+   * Texts that are not JSON are reported on standard error and otherwise ignored.
+   */
+  public static native void CPPNativeCallHandler(String json);
+}
