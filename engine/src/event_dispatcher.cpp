@@ -15,11 +15,25 @@ ListenerId EventDispatcher::add(EntryPtr entry) {
   return entry->id;
 }
 
+namespace {
+
+// An entry served by `node`'s place in the drawing, or by a fixed priority (node null).
+template <typename Entry>
+std::shared_ptr<Entry> makeEntry(typename Entry::KindType kind, Node* node, int fixedPriority,
+                                 const Node* owner) {
+  auto e = std::make_shared<Entry>();
+  e->kind = kind;
+  e->node = node;
+  e->owner = owner;
+  e->fixedPriority = fixedPriority;
+  return e;
+}
+
+}  // namespace
+
 ListenerId EventDispatcher::addTouchListener(TouchListener listener, Node* node) {
   if (!node) return 0;
-  auto e = std::make_shared<Entry>();
-  e->kind = Kind::Touch;
-  e->node = node;
+  auto e = makeEntry<Entry>(Kind::Touch, node, 0, nullptr);
   e->touch = std::move(listener);
   return add(e);
 }
@@ -27,19 +41,14 @@ ListenerId EventDispatcher::addTouchListener(TouchListener listener, Node* node)
 ListenerId EventDispatcher::addTouchListenerWithPriority(TouchListener listener, int fixedPriority,
                                                          const Node* owner) {
   if (fixedPriority == 0) return 0;
-  auto e = std::make_shared<Entry>();
-  e->kind = Kind::Touch;
-  e->owner = owner;
-  e->fixedPriority = fixedPriority;
+  auto e = makeEntry<Entry>(Kind::Touch, nullptr, fixedPriority, owner);
   e->touch = std::move(listener);
   return add(e);
 }
 
 ListenerId EventDispatcher::addKeyListener(KeyListener listener, Node* node) {
   if (!node) return 0;
-  auto e = std::make_shared<Entry>();
-  e->kind = Kind::Key;
-  e->node = node;
+  auto e = makeEntry<Entry>(Kind::Key, node, 0, nullptr);
   e->key = std::move(listener);
   return add(e);
 }
@@ -47,19 +56,14 @@ ListenerId EventDispatcher::addKeyListener(KeyListener listener, Node* node) {
 ListenerId EventDispatcher::addKeyListenerWithPriority(KeyListener listener, int fixedPriority,
                                                        const Node* owner) {
   if (fixedPriority == 0) return 0;
-  auto e = std::make_shared<Entry>();
-  e->kind = Kind::Key;
-  e->owner = owner;
-  e->fixedPriority = fixedPriority;
+  auto e = makeEntry<Entry>(Kind::Key, nullptr, fixedPriority, owner);
   e->key = std::move(listener);
   return add(e);
 }
 
 ListenerId EventDispatcher::addAccelerationListener(AccelerationListener listener, Node* node) {
   if (!node) return 0;
-  auto e = std::make_shared<Entry>();
-  e->kind = Kind::Acceleration;
-  e->node = node;
+  auto e = makeEntry<Entry>(Kind::Acceleration, node, 0, nullptr);
   e->accel = std::move(listener);
   return add(e);
 }

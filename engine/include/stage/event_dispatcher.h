@@ -62,6 +62,7 @@ class EventDispatcher {
  private:
   enum class Kind { Touch, Key, Acceleration };
   struct Entry {
+    using KindType = Kind;
     ListenerId id = 0;
     Kind kind = Kind::Touch;
     Node* node = nullptr;
