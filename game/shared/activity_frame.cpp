@@ -146,13 +146,15 @@ bool ActivityFrame::touchIsGated() const {
   return activityBlocksTouch();
 }
 
-void ActivityFrame::leaveTo(std::shared_ptr<stage::Scene> scene, bool storeHandPointer) {
+void ActivityFrame::leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene,
+                            bool storeHandPointer) {
   stage::events().removeAllListeners();
   stopAllActions();
   stopAllEffect();
   playEffect("sounds/selection.mp3");
   if (storeHandPointer) keys::write(stage::settings(), keys::HandPointerPosition, 2);
-  runScene(std::move(scene));
+  // Built only now: the new scene registers its listeners while it is built.
+  runScene(makeScene());
 }
 
 bool ActivityFrame::onTouchBegan(const stage::Touch& touch) {
@@ -163,11 +165,12 @@ bool ActivityFrame::onTouchBegan(const stage::Touch& touch) {
     touchEmitter_->resetSystem();
   }
   if (home_ && home_->boundingBox().containsPoint(point)) {
-    leaveTo(createSelectionScene(), true);
+    leaveTo(createSelectionScene, true);
     return false;
   }
   if (next_ && next_->boundingBox().containsPoint(point)) {
-    leaveTo(createActivityScene(static_cast<int>(activityNumber()) + 1), storesHandPointerOnNext());
+    const int next = static_cast<int>(activityNumber()) + 1;
+    leaveTo([next] { return createActivityScene(next); }, storesHandPointerOnNext());
     return false;
   }
   return activityTouchBegan(point, touch);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,7 @@ class ActivityFrame : public loadAd {
   stage::ParticleEmitter* trailEmitter_ = nullptr;
 
  private:
-  void leaveTo(std::shared_ptr<stage::Scene> scene, bool storeHandPointer);
+  void leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene, bool storeHandPointer);
   bool touchIsGated() const;
   void showGrid(DecorationGrid& grid);
   static void hideGrid(DecorationGrid& grid);

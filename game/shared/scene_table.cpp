@@ -30,7 +30,7 @@ const std::array<ActivityEntry, 7> kActivities = {{
 
 }  // namespace
 
-std::shared_ptr<stage::Scene> createMainMenuScene() { return createSceneWithLayer<MainMenu>(); }
+std::shared_ptr<stage::Scene> createMainMenuScene() { return MainMenu::createScene(); }
 
 std::shared_ptr<stage::Scene> createSelectionScene() {
   return createSceneWithLayer<GamePlaySceneSelection>();

@@ -1,0 +1,465 @@
+#include "runner/runner.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_delegate.h"
+#include "bridge/bridge_channel.h"
+#include "runner/target.h"
+#include "stage/application_service.h"
+#include "stage/audio.h"
+#include "stage/diagnostics.h"
+#include "stage/engine.h"
+#include "stage/events.h"
+#include "stage/headless_stage.h"
+#include "stage/log.h"
+#include "stage/node.h"
+#include "stage/scene.h"
+#include "stage/scene_runner.h"
+#include "stage/settings_store.h"
+
+namespace desktop {
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 30.0;
+// Points of a drag after its start; the last one is the end target.
+constexpr int kDragMoves = 8;
+
+TraceValue settingValue(const stage::SettingValue& value) {
+  if (const bool* b = std::get_if<bool>(&value)) return *b;
+  if (const int32_t* i = std::get_if<int32_t>(&value)) return static_cast<int64_t>(*i);
+  return std::get<std::string>(value);
+}
+
+std::string settingsObject(const std::vector<stage::SettingEntry>& entries) {
+  std::string out = "{";
+  for (const stage::SettingEntry& entry : entries) {
+    if (out.size() > 1) out += ',';
+    appendJsonString(out, entry.key);
+    out += ':';
+    const TraceValue value = settingValue(entry.value);
+    if (const bool* b = std::get_if<bool>(&value)) {
+      out += *b ? "true" : "false";
+    } else if (const int64_t* i = std::get_if<int64_t>(&value)) {
+      out += std::to_string(*i);
+    } else {
+      appendJsonString(out, std::get<std::string>(value));
+    }
+  }
+  return out + "}";
+}
+
+// The layer's class: the scene's first child, or the scene itself when it is empty.
+std::string sceneName(stage::Scene* scene) {
+  if (!scene->children().empty()) return scene->children().front()->typeName();
+  return scene->typeName();
+}
+
+bool needsLaunch(Op op) {
+  switch (op) {
+    case Op::Wait:
+    case Op::Frames:
+    case Op::Tap:
+    case Op::Down:
+    case Op::Move:
+    case Op::Up:
+    case Op::Cancel:
+    case Op::Drag:
+    case Op::Key:
+    case Op::Bridge:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string makeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "nursery-run-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+void removeFolder(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+// Outgoing bridge messages become bridge_out events.
+class TraceChannel : public BridgeChannel {
+ public:
+  explicit TraceChannel(Trace& trace) : trace_(trace) {}
+  void sendToJava(const std::string& json) override {
+    TraceEvent event = trace_.event("bridge_out");
+    event.members.emplace_back("json", json);
+    trace_.write(event);
+  }
+
+ private:
+  Trace& trace_;
+};
+
+class Run {
+ public:
+  Run(const RunOptions& options, TraceSink& sink)
+      : options_(options), trace_(sink), channel_(trace_) {}
+
+  int play(const std::vector<Command>& commands);
+
+ private:
+  bool stopped() const { return exited_ || failed_; }
+  // Writes an error event and stops the run with the script-error status.
+  void fail(int line, const std::string& message);
+  void launch();
+  void installObservers();
+  void execute(const Command& command);
+
+  // One frame; false once the run has stopped.
+  bool step();
+  void stepFrames(int64_t frames);
+  // The target's point, or a failed run when it names no node.
+  bool resolve(const Command& command, const Target& target, stage::Vec2& point);
+  bool requireTouch(const Command& command, bool down);
+  // The next point of the touch: `point`, moved 1 unit right when the touch is there already.
+  stage::Vec2 moveTo(stage::Vec2 point) const;
+  void touchDown(stage::Vec2 point);
+  void touchMove(stage::Vec2 point);
+
+  void dump(const Command& command);
+  void writeSettings();
+
+  const RunOptions& options_;
+  Trace trace_;
+  TraceChannel channel_;
+  std::unique_ptr<stage::HeadlessStage> stage_;
+  AppDelegate app_;
+  stage::Size window_{960, 640};
+  int line_ = 0;  // the command being played
+  bool launched_ = false;
+  bool exited_ = false;
+  bool failed_ = false;
+  bool touching_ = false;
+  stage::Vec2 touchPoint_;
+};
+
+void Run::fail(int line, const std::string& message) {
+  if (stopped()) return;
+  TraceEvent event = trace_.event("error");
+  event.members.emplace_back("line", static_cast<int64_t>(line));
+  event.members.emplace_back("message", message);
+  trace_.write(event);
+  failed_ = true;
+  trace_.close();
+}
+
+void Run::installObservers() {
+  stage::settings().setWriteObserver(
+      [this](const std::string& key, const stage::SettingValue& value) {
+        TraceEvent event = trace_.event("setting");
+        event.members.emplace_back("key", key);
+        event.members.emplace_back("value", settingValue(value));
+        trace_.write(event);
+      });
+
+  stage::AudioObserver audio;
+  audio.onEffect = [this](const std::string& name, bool loop) {
+    TraceEvent event = trace_.event("sound");
+    event.members.emplace_back("file", name);
+    event.members.emplace_back("loop", loop);
+    trace_.write(event);
+  };
+  audio.onEffectsStopped = [this] { trace_.write(trace_.event("effects_stopped")); };
+  audio.onMusicPlay = [this](const std::string& name, bool) {
+    TraceEvent event = trace_.event("music");
+    event.members.emplace_back("op", std::string("play"));
+    event.members.emplace_back("file", name);
+    trace_.write(event);
+  };
+  audio.onMusicStop = [this] {
+    TraceEvent event = trace_.event("music");
+    event.members.emplace_back("op", std::string("stop"));
+    trace_.write(event);
+  };
+  audio.onMusicVolume = [this](float volume) {
+    TraceEvent event = trace_.event("music");
+    event.members.emplace_back("op", std::string("volume"));
+    event.members.emplace_back("value", static_cast<double>(volume));
+    trace_.write(event);
+  };
+  stage::audio().setObserver(std::move(audio));
+
+  stage::application().setUrlHandler([this](const std::string& url) {
+    TraceEvent event = trace_.event("url");
+    event.members.emplace_back("url", url);
+    trace_.write(event);
+  });
+  // end() has stopped the frame loop by now; the run ends with this event.
+  stage::application().setEndHandler([this](int status) {
+    if (stopped()) return;
+    TraceEvent event = trace_.event("exit");
+    event.members.emplace_back("status", static_cast<int64_t>(status));
+    trace_.write(event);
+    exited_ = true;
+    trace_.close();
+  });
+
+  stage::runner().setSceneEnterObserver([this](stage::Scene* scene) {
+    TraceEvent event = trace_.event("scene");
+    event.members.emplace_back("name", sceneName(scene));
+    trace_.write(event);
+  });
+}
+
+void Run::launch() {
+  launched_ = true;
+  setWindowSizeInPixels(window_);  // as the platform reports it when the surface appears
+  app_.applicationDidFinishLaunching();
+}
+
+bool Run::step() {
+  if (stopped()) return false;
+  stage_->step(1);
+  return !stopped();
+}
+
+void Run::stepFrames(int64_t frames) {
+  for (int64_t i = 0; i < frames && step(); ++i) {
+  }
+}
+
+bool Run::resolve(const Command& command, const Target& target, stage::Vec2& point) {
+  const std::optional<stage::Vec2> found = targetPoint(target);
+  if (!found) {
+    fail(command.line, "no node at \"" + target.text + "\"");
+    return false;
+  }
+  point = *found;
+  return true;
+}
+
+bool Run::requireTouch(const Command& command, bool down) {
+  if (touching_ == down) return true;
+  fail(command.line, down ? "no touch is down (start one with down)"
+                          : "a touch is down already (end it with up or cancel)");
+  return false;
+}
+
+stage::Vec2 Run::moveTo(stage::Vec2 point) const {
+  if (point == touchPoint_) point.x += 1.0f;
+  return point;
+}
+
+void Run::touchDown(stage::Vec2 point) {
+  stage_->touchDown(point);
+  touching_ = true;
+  touchPoint_ = point;
+}
+
+void Run::touchMove(stage::Vec2 point) {
+  stage_->touchMove(point);
+  touchPoint_ = point;
+}
+
+void Run::dump(const Command& command) {
+  TraceEvent event = trace_.event("node");
+  event.members.emplace_back("path", command.target.text);
+  const stage::Node* node = findTargetNode(command.target);
+  event.members.emplace_back("found", node != nullptr);
+  if (node != nullptr) {
+    const stage::Vec2 centre = node->worldBoundingBox().center();
+    event.members.emplace_back("visible", isShown(node));
+    event.members.emplace_back("opacity", static_cast<int64_t>(node->displayedOpacity()));
+    event.members.emplace_back("x", static_cast<double>(centre.x));
+    event.members.emplace_back("y", static_cast<double>(centre.y));
+    event.members.emplace_back("scale_x", static_cast<double>(node->scaleX()));
+    event.members.emplace_back("scale_y", static_cast<double>(node->scaleY()));
+    event.members.emplace_back("rotation", static_cast<double>(node->rotation()));
+    event.members.emplace_back("z", static_cast<int64_t>(node->localZOrder()));
+    const std::string picture = node->picture();
+    if (picture.empty()) {
+      event.members.emplace_back("picture", nullptr);
+    } else {
+      event.members.emplace_back("picture", picture);
+    }
+  }
+  trace_.write(event);
+}
+
+void Run::writeSettings() {
+  TraceEvent event = trace_.event("settings");
+  event.members.emplace_back("values", RawJson{settingsObject(stage::settings().all())});
+  trace_.write(event);
+}
+
+void Run::execute(const Command& command) {
+  stage::Vec2 point, end;
+  switch (command.op) {
+    case Op::Invalid:
+      fail(command.line, command.message);
+      break;
+    case Op::Window:
+      break;  // taken before the stage was made
+    case Op::Wait:
+      if (command.seconds > 0.0) {
+        stepFrames(static_cast<int64_t>(std::ceil(command.seconds / kFrameInterval - 1e-9)));
+      }
+      break;
+    case Op::Frames:
+      stepFrames(command.count);
+      break;
+    case Op::Tap:
+      if (!requireTouch(command, false) || !resolve(command, command.target, point)) break;
+      touchDown(point);
+      if (!step()) break;
+      stage_->touchUp(point);
+      touching_ = false;
+      if (!stopped()) step();
+      break;
+    case Op::Down:
+      if (!requireTouch(command, false) || !resolve(command, command.target, point)) break;
+      touchDown(point);
+      if (!stopped()) step();
+      break;
+    case Op::Move:
+      if (!requireTouch(command, true) || !resolve(command, command.target, point)) break;
+      for (int64_t i = 0; i < command.count && !stopped(); ++i) {
+        touchMove(moveTo(point));
+        if (!stopped()) step();
+      }
+      break;
+    case Op::Up:
+    case Op::Cancel:
+      if (!requireTouch(command, true)) break;
+      if (command.op == Op::Up) {
+        stage_->touchUp(touchPoint_);
+      } else {
+        stage_->touchCancel(touchPoint_);
+      }
+      touching_ = false;
+      if (!stopped()) step();
+      break;
+    case Op::Drag: {
+      if (!requireTouch(command, false) || !resolve(command, command.target, point) ||
+          !resolve(command, command.to, end)) {
+        break;
+      }
+      touchDown(point);
+      if (!step()) break;
+      for (int k = 1; k <= kDragMoves && !stopped(); ++k) {
+        const float along = static_cast<float>(k) / kDragMoves;
+        touchMove(moveTo(point + (end - point) * along));
+        if (!stopped()) step();
+      }
+      if (stopped()) break;
+      stage_->touchUp(touchPoint_);
+      touching_ = false;
+      if (!stopped()) step();
+      break;
+    }
+    case Op::Key:
+      stage_->key(static_cast<stage::KeyCode>(command.keyCode));
+      break;
+    case Op::Bridge:
+      handleIncomingBridgeText(command.text);
+      break;
+    case Op::Set:
+      if (const bool* b = std::get_if<bool>(&command.value)) {
+        stage::settings().setBool(command.text, *b);
+      } else if (const int32_t* i = std::get_if<int32_t>(&command.value)) {
+        stage::settings().setInt(command.text, *i);
+      } else {
+        stage::settings().setString(command.text, std::get<std::string>(command.value));
+      }
+      break;
+    case Op::Dump:
+      dump(command);
+      break;
+    case Op::Settings:
+      writeSettings();
+      break;
+    case Op::Shot: {
+      // Not a script error: the run goes on.
+      TraceEvent event = trace_.event("error");
+      event.members.emplace_back("line", static_cast<int64_t>(command.line));
+      event.members.emplace_back("message", std::string(kShotUnavailable));
+      trace_.write(event);
+      break;
+    }
+  }
+}
+
+int Run::play(const std::vector<Command>& commands) {
+  std::string storeDir = options_.storeDir;
+  const bool freshStore = storeDir.empty();
+  if (freshStore) storeDir = makeTempDir();
+  std::unique_ptr<stage::SettingsStore> store =
+      storeDir.empty() ? nullptr : stage::SettingsStore::open(storeDir);
+  if (!store) {
+    std::fprintf(stderr, "nursery: cannot open a settings store in \"%s\"\n", storeDir.c_str());
+    if (freshStore && !storeDir.empty()) removeFolder(storeDir);
+    return kRunCannotStart;
+  }
+  if (!commands.empty() && commands.front().op == Op::Window) window_ = commands.front().window;
+
+  stage::HeadlessOptions stageOptions;
+  stageOptions.windowSize = window_;
+  stageOptions.assetRoot = options_.assetRoot;
+  stageOptions.strict = true;
+  stageOptions.frameInterval = kFrameInterval;
+  stageOptions.settings = std::move(store);
+  stage_ = std::make_unique<stage::HeadlessStage>(std::move(stageOptions));
+
+  // A failed look-up of content ends the run; the engine carries on with an inert stand-in until
+  // the command under way returns, and nothing more is traced.
+  stage::ContentErrorHandler previousHandler =
+      stage::setContentErrorHandler([this](const std::string& message) { fail(line_, message); });
+  stage::LogSink previousSink;
+  if (options_.log) {
+    previousSink = stage::setLogSink([this](const std::string& tag, const std::string& text) {
+      TraceEvent event = trace_.event("log");
+      event.members.emplace_back("tag", tag);
+      event.members.emplace_back("text", text);
+      trace_.write(event);
+    });
+  }
+  BridgeChannel* previousChannel = setBridgeChannel(&channel_);
+  installObservers();
+
+  for (const Command& command : commands) {
+    if (stopped()) break;
+    line_ = command.line;
+    if (command.op != Op::Invalid && needsLaunch(command.op) && !launched_) {
+      launch();
+      if (stopped()) break;
+    }
+    execute(command);
+  }
+  if (!stopped() && !launched_) {
+    line_ = 0;  // the launch at the end of a script that never needed it
+    launch();
+  }
+  const int status = failed_ ? kRunScriptError : kRunOk;
+
+  // Tearing the stage down runs the scene's exit code: none of it belongs in the trace, and
+  // none of it may fail the run.
+  trace_.close();
+  stage::setStrictMode(false);
+  setBridgeChannel(previousChannel);
+  stage_.reset();
+  if (options_.log) stage::setLogSink(std::move(previousSink));
+  stage::setContentErrorHandler(std::move(previousHandler));
+  if (freshStore) removeFolder(storeDir);
+  return status;
+}
+
+}  // namespace
+
+int runScript(const std::vector<Command>& commands, const RunOptions& options, TraceSink& sink) {
+  Run run(options, sink);
+  return run.play(commands);
+}
+
+}  // namespace desktop
