@@ -5,6 +5,8 @@
 #include "ads/load_ad.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
+#include "stage/sprite.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -86,4 +88,21 @@ TEST(Geometry, QuadrantsAndAngles) {
                      A{{480, 100}, 0}, A{{100, 320}, 0}}) {
     EXPECT_NEAR(layer->getAngle(c.p), c.angle, 1e-3) << c.p.x << "," << c.p.y;
   }
+}
+
+TEST(RandomPoint, FindsOpaquePixelsAndGivesUpOnAClearPicture) {
+  testing_support::TempDir dir;
+  dir.writePng("clear.png", 40, 40, 0x00000000u);
+  dir.writePng("solid.png", 40, 40, 0xff0000ffu);
+  GameStage game(dir.path());
+  auto layer = stage::Node::make<Plain>();
+  auto clear = stage::Sprite::create("clear.png");
+  clear->setPosition(100, 100);
+  auto solid = stage::Sprite::create("solid.png");
+  solid->setPosition(300, 300);
+  const stage::Vec2 p = layer->randomPoint(solid.get());
+  EXPECT_TRUE(solid->boundingBox().containsPoint(p));
+  EXPECT_FALSE(layer->isPixelTransparentAtLocation(p, solid.get()));
+  // No opaque pixel at all: after the retry limit, the centre of the box.
+  EXPECT_EQ(layer->randomPoint(clear.get()), stage::Vec2(100, 100));
 }
