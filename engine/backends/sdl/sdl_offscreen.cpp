@@ -1,0 +1,77 @@
+#include "sdl_offscreen.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "stage/engine.h"
+#include "stage/log.h"
+#include "stage/scene_runner.h"
+
+namespace stage::sdl {
+
+OffscreenRenderer::OffscreenRenderer(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)) {
+  // Opaque output: no alpha channel, so the PNGs are plain RGB pictures.
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
+  if (!surface_) {
+    logf("render", "cannot make a %d x %d offscreen surface: %s", width_, height_, SDL_GetError());
+    return;
+  }
+  sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!sdlRenderer_) {
+    logf("render", "cannot make the software renderer: %s", SDL_GetError());
+    return;
+  }
+  renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+  renderer_.reset();  // frees its textures while the SDL renderer lives
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+void OffscreenRenderer::draw(const SceneRunner& runner) {
+  if (!renderer_) return;
+  renderer_->draw(runner);
+  SDL_RenderFlush(sdlRenderer_);
+}
+
+Image OffscreenRenderer::capture() const {
+  if (!renderer_) return {};
+  Image image(width_, height_);
+  SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
+                    SDL_PIXELFORMAT_RGBA32, image.data(), static_cast<int>(image.stride()));
+  return image;
+}
+
+bool OffscreenRenderer::writePng(const std::string& path) const {
+  if (!renderer_) return false;
+  if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+    logf("render", "cannot write '%s': %s", path.c_str(), IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool writeScreenshot(const std::string& pngPath, int width, int height) {
+  OffscreenRenderer offscreen(width, height);
+  if (!offscreen.ok()) return false;
+  offscreen.draw(runner());
+  return offscreen.writePng(pngPath);
+}
+
+bool writePng(const Image& image, const std::string& path) {
+  if (image.empty()) return false;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(image.data()), image.width(), image.height(), 32,
+      static_cast<int>(image.stride()), SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return false;
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok) logf("render", "cannot write '%s': %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace stage::sdl

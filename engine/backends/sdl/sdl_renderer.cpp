@@ -1,0 +1,325 @@
+#include "sdl_renderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "stage/draw_order.h"
+#include "stage/image.h"
+#include "stage/log.h"
+#include "stage/particle_emitter.h"
+#include "stage/scene.h"
+#include "stage/scene_runner.h"
+#include "stage/sprite.h"
+#include "stage/texture_cache.h"
+
+namespace stage::sdl {
+namespace {
+
+// What a renderer keeps in Texture::backendHandle(): the upload and which renderer made it
+// (an SDL_Texture belongs to one SDL_Renderer). `texture` is null when the upload failed, so
+// a broken picture is not retried every frame.
+struct Upload {
+  uint64_t owner = 0;
+  SDL_Texture* texture = nullptr;
+};
+
+void destroyUpload(void* handle) {
+  auto* upload = static_cast<Upload*>(handle);
+  if (upload->texture) SDL_DestroyTexture(upload->texture);
+  delete upload;
+}
+
+uint64_t nextRendererId() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
+constexpr int kDotSide = 64;
+
+SDL_Color vertexColor(Color3B tint, uint8_t alpha) { return {tint.r, tint.g, tint.b, alpha}; }
+
+}  // namespace
+
+// A node's world transform followed by design → output pixels (y flipped).
+struct Renderer::Placement {
+  float a, b, c, d, tx, ty;
+
+  Placement(const AffineTransform& world, float sx, float sy, float outHeight)
+      : a(world.a * sx),
+        b(-world.b * sy),
+        c(world.c * sx),
+        d(-world.d * sy),
+        tx(world.tx * sx),
+        ty(outHeight - world.ty * sy) {}
+
+  SDL_FPoint apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+};
+
+Renderer::Renderer(SDL_Renderer* target) : target_(target), id_(nextRendererId()) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  makeDot();
+}
+
+Renderer::~Renderer() {
+  for (const std::weak_ptr<Texture>& weak : uploaded_) {
+    std::shared_ptr<Texture> texture = weak.lock();
+    if (!texture || !texture->backendHandle()) continue;
+    if (static_cast<Upload*>(texture->backendHandle())->owner == id_) {
+      texture->setBackendHandle(nullptr, nullptr);  // runs destroyUpload while target_ lives
+    }
+  }
+  if (dot_) SDL_DestroyTexture(dot_);
+}
+
+void Renderer::makeDot() {
+  // A white disc whose alpha falls off smoothly from the centre to the rim.
+  std::vector<uint8_t> pixels(static_cast<size_t>(kDotSide) * kDotSide * 4);
+  const float half = kDotSide * 0.5f;
+  for (int y = 0; y < kDotSide; ++y) {
+    for (int x = 0; x < kDotSide; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+      const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+      const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * kDotSide + static_cast<size_t>(x)) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(edge * (2.0f - edge) * 255.0f));
+    }
+  }
+  dot_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kDotSide,
+                           kDotSide);
+  if (!dot_) {
+    logf("render", "cannot make the particle dot: %s", SDL_GetError());
+    return;
+  }
+  SDL_UpdateTexture(dot_, nullptr, pixels.data(), kDotSide * 4);
+  SDL_SetTextureScaleMode(dot_, SDL_ScaleModeLinear);
+}
+
+SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
+  if (void* handle = texture->backendHandle()) {
+    const auto* upload = static_cast<const Upload*>(handle);
+    if (upload->owner == id_) return upload->texture;
+    // Uploaded by another renderer (a window and an offscreen one): this one needs its own.
+  }
+  auto* upload = new Upload{id_, nullptr};
+  const Image* image = texture->pixels();  // reports a decoding failure itself
+  if (image && !image->empty()) {
+    upload->texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                        image->width(), image->height());
+    if (upload->texture) {
+      SDL_UpdateTexture(upload->texture, nullptr, image->data(), static_cast<int>(image->stride()));
+      SDL_SetTextureScaleMode(upload->texture, SDL_ScaleModeLinear);
+      ++stats_.uploads;
+    } else {
+      logf("render", "cannot upload '%s' (%d x %d): %s", texture->name().c_str(), image->width(),
+           image->height(), SDL_GetError());
+    }
+  }
+  texture->setBackendHandle(upload, destroyUpload);
+
+  if (uploaded_.size() >= pruneAt_) {
+    uploaded_.erase(std::remove_if(uploaded_.begin(), uploaded_.end(),
+                                   [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
+                    uploaded_.end());
+    pruneAt_ = std::max<size_t>(64, uploaded_.size() * 2);
+  }
+  uploaded_.push_back(texture);
+  return upload->texture;
+}
+
+void Renderer::draw(const SceneRunner& runner) {
+  drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
+}
+
+void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
+  stats_ = {};
+  SDL_SetRenderDrawColor(target_, clear_.r, clear_.g, clear_.b, 255);
+  SDL_RenderClear(target_);
+  if (SDL_GetRendererOutputSize(target_, &outWidth_, &outHeight_) != 0) return;
+  if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) return;
+  scaleX_ = static_cast<float>(outWidth_) / designSize.width;
+  scaleY_ = static_cast<float>(outHeight_) / designSize.height;
+
+  order_.clear();
+  collectDrawOrder(root, order_, true);
+  for (Node* node : order_) {
+    if (node->displayedOpacity() == 0) continue;
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+      if (!sprite->texture()) continue;
+      drawSprite(*sprite, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_,
+                                    static_cast<float>(outHeight_)));
+    } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
+      if (emitter->particleCount() == 0) continue;
+      drawEmitter(*emitter, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_,
+                                      static_cast<float>(outHeight_)));
+    }
+  }
+  flush();
+
+  if (fade > 0) {
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, fade);
+    SDL_RenderFillRect(target_, nullptr);
+  }
+}
+
+void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
+  SDL_Texture* texture = textureFor(sprite.texture());
+  if (!texture) return;
+  const Size size = sprite.contentSize();
+  float u0 = 0.0f, u1 = 1.0f;
+  if (sprite.flippedX()) std::swap(u0, u1);
+  const SDL_Color color = vertexColor(sprite.color(), sprite.displayedOpacity());
+  const SDL_Vertex quad[4] = {
+      {at.apply(0, size.height), color, {u0, 0.0f}},
+      {at.apply(size.width, size.height), color, {u1, 0.0f}},
+      {at.apply(0, 0), color, {u0, 1.0f}},
+      {at.apply(size.width, 0), color, {u1, 1.0f}},
+  };
+  addQuad(texture, SDL_BLENDMODE_BLEND, quad);
+}
+
+void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
+  SDL_Texture* texture = emitter.texture() ? textureFor(emitter.texture()) : dot_;
+  if (!texture) texture = dot_;
+  if (!texture) return;
+  const SDL_BlendMode blend = emitter.definition().blend == ParticleBlend::Additive
+                                  ? SDL_BLENDMODE_ADD
+                                  : SDL_BLENDMODE_BLEND;
+  const unsigned opacity = emitter.displayedOpacity();
+  for (const Particle& p : emitter.particles()) {
+    const float half = p.size * 0.5f;
+    if (!(half > 0.0f)) continue;
+    // The particle's square in emitter space: half-sides "right" (u) and "up" (v), turned
+    // clockwise by its rotation.
+    float ux = half, uy = 0.0f, vx = 0.0f, vy = half;
+    if (p.rotation != 0.0f) {
+      const float radians = p.rotation * static_cast<float>(M_PI / 180.0);
+      const float cs = std::cos(radians), sn = std::sin(radians);
+      ux = half * cs;
+      uy = -half * sn;
+      vx = half * sn;
+      vy = half * cs;
+    }
+    const SDL_Color color{p.color.r, p.color.g, p.color.b,
+                          static_cast<uint8_t>(p.color.a * opacity / 255u)};
+    if (color.a == 0) continue;
+    const float x = p.position.x, y = p.position.y;
+    const SDL_Vertex quad[4] = {
+        {at.apply(x - ux + vx, y - uy + vy), color, {0.0f, 0.0f}},
+        {at.apply(x + ux + vx, y + uy + vy), color, {1.0f, 0.0f}},
+        {at.apply(x - ux - vx, y - uy - vy), color, {0.0f, 1.0f}},
+        {at.apply(x + ux - vx, y + uy - vy), color, {1.0f, 1.0f}},
+    };
+    addQuad(texture, blend, quad);
+  }
+}
+
+void Renderer::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex (&quad)[4]) {
+  // Quads wholly outside the output cost the software renderer time for nothing.
+  float x0 = quad[0].position.x, x1 = x0, y0 = quad[0].position.y, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, quad[i].position.x);
+    x1 = std::max(x1, quad[i].position.x);
+    y0 = std::min(y0, quad[i].position.y);
+    y1 = std::max(y1, quad[i].position.y);
+  }
+  if (x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(outWidth_) ||
+      y0 >= static_cast<float>(outHeight_) || x1 - x0 < 1e-3f || y1 - y0 < 1e-3f) {
+    return;  // off the output, or flat (a scale of 0)
+  }
+  ++stats_.quads;
+
+  // Upright rectangles (the common case: no rotation) are texture copies, flipped as needed:
+  // SDL 2.26's software renderer reads outside big textures when it fills them as triangles
+  // (see piecesFor), and its copy path is several times faster.
+  const float across = quad[1].position.x - quad[0].position.x;
+  const float down = quad[2].position.y - quad[0].position.y;
+  const float slack = 1e-3f;
+  if (std::fabs(quad[1].position.y - quad[0].position.y) < slack &&
+      std::fabs(quad[2].position.x - quad[0].position.x) < slack) {
+    flush();
+    int flip = SDL_FLIP_NONE;
+    if (across * (quad[1].tex_coord.x - quad[0].tex_coord.x) < 0.0f) flip |= SDL_FLIP_HORIZONTAL;
+    if (down * (quad[2].tex_coord.y - quad[0].tex_coord.y) < 0.0f) flip |= SDL_FLIP_VERTICAL;
+    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+    const SDL_Color& c = quad[0].color;
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_RenderCopyExF(target_, texture, nullptr, &rect, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+    ++stats_.batches;
+    return;
+  }
+
+  if (texture != batchTexture_ || blend != batchBlend_) {
+    flush();
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+  }
+  const int corners[6] = {0, 1, 2, 2, 1, 3};
+  const int pieces = software_ ? piecesFor(texture, quad) : 1;
+  if (pieces == 1) {
+    const int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), quad, quad + 4);
+    for (int c : corners) indices_.push_back(base + c);
+    return;
+  }
+  // A pieces × pieces grid over the quad, interpolated bilinearly (exact for a parallelogram).
+  auto corner = [&](int i, int j) {
+    const float s = static_cast<float>(i) / static_cast<float>(pieces);
+    const float t = static_cast<float>(j) / static_cast<float>(pieces);
+    auto mix = [&](float tl, float tr, float bl, float br) {
+      return (tl * (1 - s) + tr * s) * (1 - t) + (bl * (1 - s) + br * s) * t;
+    };
+    SDL_Vertex v = quad[0];
+    v.position = {mix(quad[0].position.x, quad[1].position.x, quad[2].position.x, quad[3].position.x),
+                  mix(quad[0].position.y, quad[1].position.y, quad[2].position.y, quad[3].position.y)};
+    v.tex_coord = {mix(quad[0].tex_coord.x, quad[1].tex_coord.x, quad[2].tex_coord.x, quad[3].tex_coord.x),
+                   mix(quad[0].tex_coord.y, quad[1].tex_coord.y, quad[2].tex_coord.y, quad[3].tex_coord.y)};
+    return v;
+  };
+  for (int j = 0; j < pieces; ++j) {
+    for (int i = 0; i < pieces; ++i) {
+      const int base = static_cast<int>(vertices_.size());
+      vertices_.push_back(corner(i, j));
+      vertices_.push_back(corner(i + 1, j));
+      vertices_.push_back(corner(i, j + 1));
+      vertices_.push_back(corner(i + 1, j + 1));
+      for (int c : corners) indices_.push_back(base + c);
+    }
+  }
+}
+
+int Renderer::piecesFor(SDL_Texture* texture, const SDL_Vertex (&quad)[4]) {
+  // SDL 2.26's software triangle filler overflows its integer arithmetic, and then samples
+  // outside the texture, once (triangle area in pixels) × (texture side) gets near 2^30. Big
+  // turned pictures are therefore drawn in smaller pieces, well below that.
+  constexpr double kLimit = 2.0e8;
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  const double ax = quad[1].position.x - quad[0].position.x, ay = quad[1].position.y - quad[0].position.y;
+  const double bx = quad[2].position.x - quad[0].position.x, by = quad[2].position.y - quad[0].position.y;
+  const double load = std::fabs(ax * by - ay * bx) * std::max(w, h);
+  if (load <= kLimit) return 1;
+  return std::min(32, static_cast<int>(std::ceil(std::sqrt(load / kLimit))));
+}
+
+void Renderer::flush() {
+  if (!vertices_.empty() && batchTexture_) {
+    SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);  // the vertices carry the colour
+    SDL_SetTextureAlphaMod(batchTexture_, 255);
+    SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
+    SDL_RenderGeometry(target_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+    ++stats_.batches;
+  }
+  vertices_.clear();
+  indices_.clear();
+  batchTexture_ = nullptr;
+}
+
+}  // namespace stage::sdl

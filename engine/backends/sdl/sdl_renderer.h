@@ -1,0 +1,97 @@
+// Draws the running stage with an SDL_Renderer: a window's renderer or a software renderer on
+// a surface (see sdl_offscreen.h).
+//
+// A frame is the scene the runner shows now (sceneToDraw()) in the engine's draw order,
+// visible nodes only: sprites as textured quads (world transform, cascaded opacity, colour
+// tint, flip), particle emitters as one quad per particle (their picture, else a soft dot;
+// additive or normal blending), then the black overlay of a fade. The design area is stretched
+// to the whole output (exact fit); design y points up.
+//
+// Pictures are uploaded on first use from Texture::pixels() and kept in the texture's backend
+// handle, so a texture dropped by the texture cache frees its SDL_Texture with it. The SDL
+// backend owns that handle slot. Upright quads are texture copies (flipped as needed); turned
+// ones are triangles, consecutive ones with the same texture and blending sent in one
+// SDL_RenderGeometry call. Vertex storage is reused from frame to frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "stage/geometry.h"
+
+namespace stage {
+class Node;
+class SceneRunner;
+class Sprite;
+class ParticleEmitter;
+class Texture;
+}  // namespace stage
+
+namespace stage::sdl {
+
+class Renderer {
+ public:
+  // `target` is not owned and must outlive this object.
+  explicit Renderer(SDL_Renderer* target);
+  // Frees every SDL_Texture this renderer uploaded that is still attached to a live texture.
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the output and draws the runner's current frame into it. Does not present.
+  void draw(const SceneRunner& runner);
+  // As draw(), for any tree: `root` (may be null) in draw order, stretched from `designSize`,
+  // then a black overlay of opacity `fade` (0 = none).
+  void drawTree(Node* root, Size designSize, uint8_t fade);
+
+  // The colour the output is cleared to (black by default).
+  void setClearColor(Color3B color) { clear_ = color; }
+
+  struct FrameStats {
+    int quads = 0;    // sprites and particles sent
+    int batches = 0;  // texture copies and SDL_RenderGeometry calls
+    int uploads = 0;  // textures uploaded during the frame
+  };
+  const FrameStats& lastFrame() const { return stats_; }
+
+  SDL_Renderer* target() const { return target_; }
+
+ private:
+  struct Placement;  // design → output pixels for one node
+
+  void drawSprite(Sprite& sprite, const Placement& at);
+  void drawEmitter(ParticleEmitter& emitter, const Placement& at);
+  // The SDL texture for `texture`, uploading it on first use; null when it cannot be made.
+  SDL_Texture* textureFor(const std::shared_ptr<Texture>& texture);
+  // Queues one quad: vertices top-left, top-right, bottom-left, bottom-right.
+  void addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex (&quad)[4]);
+  // How many pieces each way a turned quad is cut into for the software renderer.
+  static int piecesFor(SDL_Texture* texture, const SDL_Vertex (&quad)[4]);
+  void flush();
+  void makeDot();
+
+  SDL_Renderer* const target_;
+  const uint64_t id_;
+  bool software_ = false;
+  Color3B clear_ = Color3B::black();
+  int outWidth_ = 0;
+  int outHeight_ = 0;
+  float scaleX_ = 1.0f;
+  float scaleY_ = 1.0f;
+
+  std::vector<Node*> order_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  SDL_Texture* batchTexture_ = nullptr;
+  SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+
+  std::vector<std::weak_ptr<Texture>> uploaded_;
+  size_t pruneAt_ = 64;
+  SDL_Texture* dot_ = nullptr;
+  FrameStats stats_;
+};
+
+}  // namespace stage::sdl

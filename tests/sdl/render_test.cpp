@@ -1,0 +1,279 @@
+// The SDL renderer drawing small stages offscreen, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdl_offscreen.h"
+#include "stage/engine.h"
+#include "stage/headless_stage.h"
+#include "stage/particle_emitter.h"
+#include "stage/scene.h"
+#include "stage/scene_runner.h"
+#include "stage/sprite.h"
+#include "stage/texture_cache.h"
+#include "support/test_support.h"
+
+namespace {
+
+using stage::Color4B;
+using stage::Vec2;
+
+constexpr uint32_t kRed = 0xff0000ffu;
+constexpr uint32_t kGreen = 0x00ff00ffu;
+constexpr uint32_t kBlue = 0x0000ffffu;
+constexpr uint32_t kWhite = 0xffffffffu;
+
+class RenderTest : public ::testing::Test {
+ protected:
+  RenderTest() {
+    assets_.writePng("red.png", 40, 40, kRed);
+    assets_.writePng("green.png", 40, 40, kGreen);
+    assets_.writePng("bar.png", 80, 20, kBlue);
+    assets_.writePng("white.png", 40, 40, kWhite);
+    assets_.writePng("backdrop.png", 960, 640, kRed);
+    assets_.writePng("other.png", 960, 640, kBlue);
+    stage::HeadlessOptions options;
+    options.assetRoot = assets_.path();
+    options.frameInterval = 1.0 / 60.0;
+    stage_ = std::make_unique<stage::HeadlessStage>(std::move(options));
+    scene_ = stage::Scene::create();
+    stage_->run(scene_);
+  }
+
+  stage::Sprite* addSprite(const std::string& picture, Vec2 at, stage::Node* parent = nullptr) {
+    auto sprite = stage::Sprite::create(picture);
+    sprite->setPosition(at);
+    return (parent ? parent : scene_.get())->add(sprite);
+  }
+
+  // Draws the stage at width × height and keeps the picture.
+  void draw(int width = 960, int height = 640) {
+    stage::sdl::OffscreenRenderer offscreen(width, height);
+    ASSERT_TRUE(offscreen.ok());
+    offscreen.draw(stage::runner());
+    frame_ = offscreen.capture();
+  }
+
+  // The drawn pixel at a design point (960 × 640 output: one pixel per unit, y up).
+  Color4B at(float x, float y) const {
+    return frame_.pixel(static_cast<int>(x), static_cast<int>(640.0f - y));
+  }
+
+  testing_support::TempDir assets_;
+  std::unique_ptr<stage::HeadlessStage> stage_;
+  std::shared_ptr<stage::Scene> scene_;
+  stage::Image frame_;
+};
+
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+::testing::AssertionResult near(Color4B actual, Color4B expected, int tolerance = 3) {
+  auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+  if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
+    return ::testing::AssertionFailure()
+           << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+           << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+           << int(expected.b) << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(RenderTest, SpriteCoversItsRectangleAndNothingElse) {
+  addSprite("red.png", {100, 500});  // centred: x 80..120, y 480..520
+  draw();
+  EXPECT_TRUE(near(at(100, 500), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(81, 481), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(119, 519), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(78, 500), kBlack));
+  EXPECT_TRUE(near(at(100, 522), kBlack));
+  EXPECT_TRUE(near(at(100, 100), kBlack)) << "design y points up";
+  EXPECT_TRUE(near(at(900, 600), kBlack));
+}
+
+TEST_F(RenderTest, DesignAreaIsStretchedToTheOutput) {
+  addSprite("red.png", {100, 500});
+  draw(480, 1280);  // half as wide, twice as tall
+  EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(frame_.pixel(50 + 12, 1280 - 1000), kBlack)) << "x 80..120 → 40..60";
+  EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000 - 38), {255, 0, 0, 255})) << "y 480..520 → 960..1040";
+  EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000 - 42), kBlack));
+}
+
+TEST_F(RenderTest, RotationTurnsClockwiseAndNegativeScaleMirrors) {
+  // An 80 × 20 bar hanging to the right of its pivot.
+  stage::Sprite* bar = addSprite("bar.png", {480, 320});
+  bar->setAnchorPoint({0.0f, 0.5f});
+  draw();
+  EXPECT_TRUE(near(at(540, 320), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(at(480, 260), kBlack));
+
+  bar->setRotation(90);  // clockwise on screen: the bar now hangs down
+  draw();
+  EXPECT_TRUE(near(at(540, 320), kBlack));
+  EXPECT_TRUE(near(at(480, 260), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(at(480, 380), kBlack));
+
+  bar->setRotation(0);
+  bar->setScale(-1.0f, 2.0f);  // to the left, twice as thick
+  draw();
+  EXPECT_TRUE(near(at(420, 320), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(at(420, 338), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(at(540, 320), kBlack));
+}
+
+TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
+  // 960 × 640: left half red, right half blue.
+  std::vector<uint8_t> pixels(960 * 640 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const bool right = (i / 4) % 960 >= 480;
+    pixels[i] = right ? 0 : 255;
+    pixels[i + 2] = right ? 255 : 0;
+    pixels[i + 3] = 255;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 960;
+  image.height = 640;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("halves.png").c_str(), 0,
+                                      pixels.data(), 0, nullptr));
+  stage::Sprite* halves = addSprite("halves.png", {480, 320});
+  halves->setRotation(170);  // nearly upside down: blue on the left
+  halves->setScale(1.5f);     // and covering the whole output
+  draw();
+  for (float x : {100.0f, 280.0f, 460.0f}) {
+    EXPECT_TRUE(near(at(x, 320), {0, 0, 255, 255})) << "x " << x;
+    EXPECT_TRUE(near(at(960 - x, 320), {255, 0, 0, 255})) << "x " << 960 - x;
+  }
+  int other = 0;  // seams, stray colours
+  for (int y = 0; y < 640; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      const Color4B p = frame_.pixel(x, y);
+      const bool pure = p.g == 0 && ((p.r == 255 && p.b == 0) || (p.r == 0 && p.b == 255));
+      if (!pure) ++other;
+    }
+  }
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(RenderTest, OpacityCascadesAndTintMultiplies) {
+  auto parent = stage::Node::create();
+  parent->setOpacity(128);
+  stage::Node* group = scene_->add(parent);
+  addSprite("red.png", {100, 100}, group);
+  stage::Sprite* tinted = addSprite("white.png", {300, 100});
+  tinted->setColor({0, 200, 0});
+  draw();
+  EXPECT_TRUE(near(at(100, 100), {128, 0, 0, 255})) << "half red over black";
+  EXPECT_TRUE(near(at(300, 100), {0, 200, 0, 255}));
+}
+
+TEST_F(RenderTest, HiddenNodesAndTheirChildrenAreNotDrawn) {
+  stage::Sprite* hidden = addSprite("red.png", {100, 100});
+  hidden->setVisible(false);
+  auto parent = stage::Node::create();
+  parent->setVisible(false);
+  stage::Node* group = scene_->add(parent);
+  addSprite("green.png", {300, 100}, group);
+  draw();
+  EXPECT_TRUE(near(at(100, 100), kBlack));
+  EXPECT_TRUE(near(at(300, 100), kBlack));
+}
+
+TEST_F(RenderTest, GlobalZOrderDrawsOnTopOfTreeOrder) {
+  stage::Sprite* green = addSprite("green.png", {100, 100});
+  addSprite("red.png", {100, 100});  // later in the tree: on top
+  draw();
+  EXPECT_TRUE(near(at(100, 100), {255, 0, 0, 255}));
+
+  green->setGlobalZOrder(1);
+  draw();
+  EXPECT_TRUE(near(at(100, 100), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, FadeGoesThroughBlackToTheNewScene) {
+  addSprite("backdrop.png", {480, 320});
+  draw();
+  EXPECT_TRUE(near(at(480, 320), {255, 0, 0, 255}));
+
+  auto next = stage::Scene::create();
+  auto other = stage::Sprite::create("other.png");
+  other->setPosition({480, 320});
+  next->addChild(other);
+  stage_->run(next);  // a 0.5 s fade: 30 frames of 1/60 s
+  stage_->step();
+  while (stage::runner().transitionProgress() < 0.25 - 1e-9) stage_->step();
+  const uint8_t dark = stage::runner().fadeOpacity();
+  ASSERT_GT(dark, 100);
+  ASSERT_LT(dark, 160);
+  draw();
+  EXPECT_TRUE(near(at(480, 320), {static_cast<uint8_t>(255 - dark), 0, 0, 255}))
+      << "old scene, half dark";
+  while (stage::runner().transitionProgress() < 0.5 - 1e-9) stage_->step();
+  draw();
+  EXPECT_TRUE(near(at(480, 320), kBlack, 2)) << "midpoint";
+  EXPECT_TRUE(near(at(10, 630), kBlack, 2));
+  stage_->advance(0.5);
+  ASSERT_FALSE(stage::runner().inTransition());
+  draw();
+  EXPECT_TRUE(near(at(480, 320), {0, 0, 255, 255}));
+}
+
+TEST_F(RenderTest, ParticlesAreDrawnWhereTheEmitterIs) {
+  assets_.writeText("dots.plist", R"({"format": "nursery-particles", "version": 1,
+    "maxParticles": 20, "rate": 100, "life": 5, "speed": 0, "startSize": 30,
+    "startColor": [255, 255, 255, 255], "endColor": [255, 255, 255, 255],
+    "blend": "additive"})");
+  auto emitter = stage::ParticleEmitter::create("dots.plist");
+  ASSERT_NE(emitter, nullptr);
+  emitter->setPosition({700, 200});
+  auto* holder = scene_->add(stage::Node::create());
+  holder->setScale(2.0f);  // particles scale with their emitter: 60 units across
+  holder->setPosition({-700, -200});
+  holder->add(emitter);
+  stage_->step(5);
+  ASSERT_GT(emitter->particleCount(), 0u);
+  draw();
+  const Color4B centre = at(700, 200);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_EQ(centre.r, centre.b) << "white";
+  EXPECT_GT(at(700 + 20, 200).r, 0) << "inside the doubled size";
+  EXPECT_TRUE(near(at(700 + 40, 200), kBlack));
+}
+
+TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
+  addSprite("red.png", {100, 100});
+  auto window = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
+  stage::sdl::OffscreenRenderer shots(960, 640);
+  window->draw(stage::runner());
+  shots.draw(stage::runner());  // takes over the texture's handle
+  window->draw(stage::runner());
+  EXPECT_EQ(window->renderer().lastFrame().uploads, 1);
+  window.reset();
+  shots.draw(stage::runner());
+  EXPECT_TRUE(near(shots.capture().pixel(100, 540), {255, 0, 0, 255}));
+  // The texture cache drops pictures between scenes; the renderer keeps working.
+  stage::textures().removeAll();
+  scene_->removeAllChildren();
+  addSprite("green.png", {100, 100});
+  shots.draw(stage::runner());
+  EXPECT_TRUE(near(shots.capture().pixel(100, 540), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {
+  addSprite("red.png", {100, 100});
+  const std::string path = assets_.file("shot.png");
+  ASSERT_TRUE(stage::sdl::writeScreenshot(path, 480, 320));
+  stage::Image png;
+  std::string error;
+  ASSERT_TRUE(stage::Image::loadPng(path, png, error)) << error;
+  EXPECT_EQ(png.width(), 480);
+  EXPECT_EQ(png.height(), 320);
+  EXPECT_TRUE(near(png.pixel(50, 270), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(png.pixel(400, 50), kBlack));
+}
+
+}  // namespace
