@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "runner/commands.h"
+#ifdef NURSERY_HAS_PLAYER
+#include "player/player.h"
+#endif
 
 namespace {
 
@@ -19,6 +22,10 @@ const Subcommand kSubcommands[] = {
     {"check", desktop::checkCommand,
      "check SCRIPT EXPECT [--trace FILE] [--store DIR] [--assets DIR] [--log]"},
     {"expect", desktop::expectCommand, "expect TRACE EXPECT"},
+#ifdef NURSERY_HAS_PLAYER
+    {"play", desktop::playCommand, "[play] [--assets DIR] [--store DIR] [--log] [--shots DIR]"},
+    {"shots", desktop::shotsCommand, "shots DIR [--assets DIR] [--store DIR] [--log]"},
+#endif
 };
 
 void printUsage(std::FILE* out) {
@@ -29,6 +36,17 @@ void printUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef NURSERY_HAS_PLAYER
+  desktop::installScreenshots();
+  // No subcommand (or only options): play.
+  if (argc < 2 || argv[1][0] == '-') {
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+      printUsage(stdout);
+      return 0;
+    }
+    return desktop::playCommand(desktop::Arguments(argv + 1, argv + argc));
+  }
+#endif
   if (argc < 2) {
     printUsage(stderr);
     return desktop::kUsageError;

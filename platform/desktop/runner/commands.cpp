@@ -28,6 +28,7 @@ struct CommonOptions {
 // Parses the options shared by run, demo and check; false (after a message) on a bad one.
 bool parseOptions(const Arguments& args, const char* usage, size_t fileCount, CommonOptions& out) {
   out.run.assetRoot = NURSERY_ASSET_DIR;
+  out.run.screenshot = defaultScreenshot();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();

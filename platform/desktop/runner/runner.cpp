@@ -222,6 +222,7 @@ void Run::launch() {
 bool Run::step() {
   if (stopped()) return false;
   stage_->step(1);
+  if (options_.afterFrame && !stopped()) options_.afterFrame();
   return !stopped();
 }
 
@@ -381,10 +382,13 @@ void Run::execute(const Command& command) {
       writeSettings();
       break;
     case Op::Shot: {
+      if (options_.screenshot && options_.screenshot(command.text)) break;
       // Not a script error: the run goes on.
       TraceEvent event = trace_.event("error");
       event.members.emplace_back("line", static_cast<int64_t>(command.line));
-      event.members.emplace_back("message", std::string(kShotUnavailable));
+      event.members.emplace_back("message", options_.screenshot
+                                                ? "cannot write the screenshot \"" + command.text + "\""
+                                                : std::string(kShotUnavailable));
       trace_.write(event);
       break;
     }
@@ -461,5 +465,18 @@ int runScript(const std::vector<Command>& commands, const RunOptions& options, T
   Run run(options, sink);
   return run.play(commands);
 }
+
+namespace {
+std::function<bool(const std::string&)>& screenshotSlot() {
+  static std::function<bool(const std::string&)> slot;
+  return slot;
+}
+}  // namespace
+
+void setDefaultScreenshot(std::function<bool(const std::string& path)> screenshot) {
+  screenshotSlot() = std::move(screenshot);
+}
+
+const std::function<bool(const std::string& path)>& defaultScreenshot() { return screenshotSlot(); }
 
 }  // namespace desktop

@@ -2,6 +2,7 @@
 // writes what the game did to a trace.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,17 @@ struct RunOptions {
   std::string assetRoot;  // the content pack's folder
   std::string storeDir;   // the settings store's folder; "" = a fresh one, removed afterwards
   bool log = false;       // trace the debug log as "log" events
+  // Writes a picture of the stage as it is now to a PNG; false when it cannot. Unset (a build
+  // without the desktop player): the `shot` command writes an error event and the run goes on.
+  std::function<bool(const std::string& path)> screenshot;
+  // Called after every frame the run steps (the `shots` command takes its pictures from it).
+  std::function<void()> afterFrame;
 };
+
+// The screenshot writer that `run`, `check` and `demo` give their runs; the desktop player
+// installs one at start-up when it is built in.
+void setDefaultScreenshot(std::function<bool(const std::string& path)> screenshot);
+const std::function<bool(const std::string& path)>& defaultScreenshot();
 
 // Exit statuses of a run.
 inline constexpr int kRunOk = 0;           // the end of the script, or the game quit

@@ -1,0 +1,129 @@
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "player/contact_sheet.h"
+#include "player/player.h"
+#include "runner/demo.h"
+#include "runner/runner.h"
+#include "runner/script.h"
+#include "sdl_offscreen.h"
+#include "stage/engine.h"
+#include "stage/scene_runner.h"
+
+#ifndef NURSERY_ASSET_DIR
+#define NURSERY_ASSET_DIR "assets"
+#endif
+
+namespace desktop {
+namespace {
+
+constexpr int kShotWidth = 960;
+constexpr int kShotHeight = 640;
+// A scene is pictured once it has been on the stage this long (its entry has settled).
+constexpr uint64_t kSettleFrames = 45;
+
+// Notes each scene as it enters, so the frame hook knows when to take its picture.
+class SceneWatch : public TraceSink {
+ public:
+  void write(const TraceEvent& event) override {
+    if (event.ev != "scene") return;
+    const TraceValue* name = event.member("name");
+    name_ = name && std::holds_alternative<std::string>(*name) ? std::get<std::string>(*name) : "scene";
+    enteredAt_ = event.f;
+    // One picture per scene: a scene the demo comes back to is not pictured again.
+    pending_ = pictured_.insert(name_).second;
+  }
+  bool due() const { return pending_ && stage::runner().frameCount() >= enteredAt_ + kSettleFrames; }
+  bool pending() const { return pending_; }
+  const std::string& name() const { return name_; }
+  void taken() { pending_ = false; }
+
+ private:
+  std::string name_;
+  std::set<std::string> pictured_;
+  uint64_t enteredAt_ = 0;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+int writeDemoShots(const std::string& dir, RunOptions run) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  stage::sdl::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
+  if (!offscreen.ok()) {
+    std::fprintf(stderr, "nursery: cannot render offscreen\n");
+    return kRunCannotStart;
+  }
+  SceneWatch watch;
+  SceneSummarySink summary(stdout);
+  FanOutSink sinks;
+  sinks.add(&watch);
+  sinks.add(&summary);
+
+  std::vector<stage::Image> pictures;
+  std::vector<std::string> names;
+  auto take = [&] {
+    offscreen.draw(stage::runner());
+    char file[64];
+    std::snprintf(file, sizeof file, "%02zu-%s.png", pictures.size() + 1, watch.name().c_str());
+    offscreen.writePng(dir + "/" + file);
+    pictures.push_back(offscreen.capture());
+    names.push_back(file);
+    watch.taken();
+  };
+  run.screenshot = [&](const std::string& path) {
+    offscreen.draw(stage::runner());
+    return offscreen.writePng(path);
+  };
+  run.afterFrame = [&] {
+    if (watch.due() && !stage::runner().inTransition()) take();
+  };
+  const int status = runScript(parseScript(demoScript()), run, sinks);
+
+  const std::string sheet = dir + "/contact-sheet.png";
+  if (!pictures.empty() && writeContactSheet(pictures, sheet)) {
+    std::printf("%zu scenes pictured in %s (contact sheet: %s)\n", pictures.size(), dir.c_str(),
+                sheet.c_str());
+  }
+  return status;
+}
+
+int shotsCommand(const Arguments& args) {
+  RunOptions run;
+  run.assetRoot = NURSERY_ASSET_DIR;
+  std::string dir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--assets" && i + 1 < args.size()) {
+      run.assetRoot = args[++i];
+    } else if (args[i] == "--store" && i + 1 < args.size()) {
+      run.storeDir = args[++i];
+    } else if (args[i] == "--log") {
+      run.log = true;
+    } else if (dir.empty() && args[i].rfind("--", 0) != 0) {
+      dir = args[i];
+    } else {
+      std::fprintf(stderr, "usage: nursery shots DIR [--assets DIR] [--store DIR] [--log]\n");
+      return kUsageError;
+    }
+  }
+  if (dir.empty()) {
+    std::fprintf(stderr, "usage: nursery shots DIR [--assets DIR] [--store DIR] [--log]\n");
+    return kUsageError;
+  }
+  return writeDemoShots(dir, run);
+}
+
+void installScreenshots() {
+  setDefaultScreenshot([](const std::string& path) {
+    static stage::sdl::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
+    if (!offscreen.ok()) return false;
+    offscreen.draw(stage::runner());
+    return offscreen.writePng(path);
+  });
+}
+
+}  // namespace desktop
