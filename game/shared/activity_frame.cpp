@@ -38,6 +38,12 @@ TopBarPositions topBarPositions(TopBarLayout layout) {
 
 constexpr stage::Vec2 kScreenCentre{480, 320};
 
+// Stops the actions of `node` and of everything under it.
+void stopActionsInTree(stage::Node& node) {
+  node.stopAllActions();
+  for (const stage::Node::Ptr& child : node.children()) stopActionsInTree(*child);
+}
+
 }  // namespace
 
 bool ActivityFrame::init() {
@@ -149,7 +155,9 @@ bool ActivityFrame::touchIsGated() const {
 void ActivityFrame::leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene,
                             bool storeHandPointer) {
   stage::events().removeAllListeners();
-  stopAllActions();
+  // Chains also run on the scene's nodes (a tool on its way, a panel sliding): none of them may
+  // start a step, or a looping sound that nothing would stop, during the fade.
+  stopActionsInTree(*this);
   stopAllEffect();
   playEffect("sounds/selection.mp3");
   if (storeHandPointer) keys::write(stage::settings(), keys::HandPointerPosition, 2);

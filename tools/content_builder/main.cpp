@@ -2,13 +2,18 @@
 //
 //   nursery_content build CONTENT_DIR ASSET_DIR
 //   nursery_content check ASSET_DIR
+//
+// The build renders sounds with espeak-ng, sox and lame from PATH; without them, or with
+// NURSERY_SILENT_SOUNDS=1, as silence.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "pack_builder.h"
 #include "pack_checker.h"
+#include "sound_tools.h"
 
 namespace {
 
@@ -38,6 +43,11 @@ int main(int argc, char** argv) {
     options.contentDir = argv[2];
     options.assetDir = argv[3];
     options.notBefore = builderTime();
+    const content::SoundRendering sounds = content::chooseSoundRendering(
+        std::getenv("PATH"), std::getenv(content::kSilentSoundsVariable));
+    if (!sounds.note.empty()) std::fprintf(stderr, "%s\n", sounds.note.c_str());
+    options.renderSound = sounds.render;
+    options.soundStyle = sounds.style;
     const content::BuildResult result = content::buildContentPack(options);
     for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
     if (!result.ok) {

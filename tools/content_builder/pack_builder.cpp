@@ -191,6 +191,11 @@ bool renderSilentSound(const SoundEntry& sound, const std::string& path, std::st
   return writeAtomically(path, bytes.data(), bytes.size(), error);
 }
 
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
+                         std::string& error) {
+  return writeAtomically(path, bytes, size, error);
+}
+
 BuildResult buildContentPack(const BuildOptions& options) {
   const auto started = std::chrono::steady_clock::now();
   BuildResult result;
@@ -282,6 +287,10 @@ BuildResult buildContentPack(const BuildOptions& options) {
     times[job.source] = ec ? fs::file_time_type::max() : t;
   }
   const std::map<fs::path, fs::file_time_type>& sourceTimes = times;  // read-only from here
+  const fs::path soundStyleFile = assetDir / kSoundStyleName;
+  std::string lastSoundStyle;
+  const bool restyled =
+      !readWhole(soundStyleFile, lastSoundStyle) || lastSoundStyle != options.soundStyle;
 
   std::mutex mutex;  // guards result
   std::atomic<size_t> next{0};
@@ -289,7 +298,10 @@ BuildResult buildContentPack(const BuildOptions& options) {
     for (size_t i = next++; i < jobs.size(); i = next++) {
       const Job& job = jobs[i];
       const fs::path out = assetDir / job.output;
-      if (upToDate(job, out, sourceTimes.at(job.source), options.notBefore)) continue;
+      if (!(restyled && job.kind == Job::Sound) &&
+          upToDate(job, out, sourceTimes.at(job.source), options.notBefore)) {
+        continue;
+      }
       std::string error;
       bool ok = false;
       switch (job.kind) {
@@ -330,6 +342,12 @@ BuildResult buildContentPack(const BuildOptions& options) {
   for (const Job& job : jobs) list += job.output + "\n";
   std::string error;
   if (!writeAtomically(manifest, list.data(), list.size(), error)) result.errors.push_back(error);
+  // Only once every sound is made the new way; until then the next build makes them all again.
+  if (restyled && result.errors.empty() &&
+      !writeAtomically(soundStyleFile, options.soundStyle.data(), options.soundStyle.size(),
+                       error)) {
+    result.errors.push_back(error);
+  }
 
   result.ok = result.errors.empty();
   result.seconds =

@@ -3,13 +3,15 @@
 // asset folder (content/FORMAT-pack.md).
 //
 // A build is incremental: an output is rewritten only when it is missing or older than its source
-// (the list that defines it, or the copied file) or than `notBefore` (the builder itself). Files
+// (the list that defines it, or the copied file) or than `notBefore` (the builder itself), and a
+// sound also when the sounds were last rendered in another way (`soundStyle`). Files
 // an earlier build wrote and this one no longer produces are removed, so the asset folder never
 // holds content the sources have dropped; files the builder did not write are left alone. Names
 // the sources give twice, or that two sources would both write, fail the build before anything is
 // written.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,17 +26,28 @@ namespace content {
 using SoundRenderer =
     std::function<bool(const SoundEntry& sound, const std::string& path, std::string& error)>;
 
-// The renderer used until real voice lines and effects are rendered: silentMp3 of the sound's
-// length, written atomically.
+// silentMp3 of the sound's length, written atomically: the renderer of builds without the sound
+// tools (sound_tools.h).
 bool renderSilentSound(const SoundEntry& sound, const std::string& path, std::string& error);
+constexpr const char* kSilentSoundStyle = "silent";
+
+// Writes `size` bytes to a file beside `path`, then renames it to `path`, so that a reader never
+// sees half a file. False with the reason in `error` on failure.
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
+                         std::string& error);
 
 // The list of outputs a build leaves in the asset folder, one name per line.
 constexpr const char* kManifestName = ".content-manifest";
+// The soundStyle of the build that last rendered the sounds there.
+constexpr const char* kSoundStyleName = ".content-sounds";
 
 struct BuildOptions {
   std::string contentDir;
   std::string assetDir;
   SoundRenderer renderSound = renderSilentSound;
+  // Names the way renderSound renders. When the last build rendered sounds another way, every
+  // sound is rendered again, so that (say) silent placeholders do not outlive a missing tool.
+  std::string soundStyle = kSilentSoundStyle;
   // Outputs older than this are rewritten even when their sources have not changed.
   std::filesystem::file_time_type notBefore = std::filesystem::file_time_type::min();
   unsigned threads = 0;  // 0 = one per hardware thread
