@@ -23,7 +23,8 @@ const Subcommand kSubcommands[] = {
      "check SCRIPT EXPECT [--trace FILE] [--store DIR] [--assets DIR] [--log]"},
     {"expect", desktop::expectCommand, "expect TRACE EXPECT"},
 #ifdef NURSERY_HAS_PLAYER
-    {"play", desktop::playCommand, "[play] [--assets DIR] [--store DIR] [--log] [--shots DIR]"},
+    {"play", desktop::playCommand,
+     "[play] [--assets DIR] [--store DIR] [--log] [--shots DIR] [--screenshot-on-exit PNG]"},
     {"shots", desktop::shotsCommand, "shots DIR [--assets DIR] [--store DIR] [--log]"},
 #endif
 };

@@ -13,6 +13,7 @@
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/log.h"
+#include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
 
@@ -23,7 +24,8 @@
 namespace desktop {
 namespace {
 
-constexpr const char* kPlayUsage = "play [--assets DIR] [--store DIR] [--log] [--shots DIR]";
+constexpr const char* kPlayUsage =
+    "play [--assets DIR] [--store DIR] [--log] [--shots DIR] [--screenshot-on-exit PNG]";
 constexpr const char* kDefaultShots = "nursery-shots";
 
 // There is no Java side on a desktop: outgoing messages are only shown, with --log.
@@ -42,6 +44,7 @@ struct PlayOptions {
   std::string assets = NURSERY_ASSET_DIR;
   std::string store;
   std::string shots = kDefaultShots;
+  std::string exitShot;  // the window's last frame, written when the window closes
   bool log = false;
 };
 
@@ -54,6 +57,8 @@ bool parsePlayOptions(const Arguments& args, PlayOptions& out) {
       out.store = args[++i];
     } else if (args[i] == "--shots" && hasValue) {
       out.shots = args[++i];
+    } else if (args[i] == "--screenshot-on-exit" && hasValue) {
+      out.exitShot = args[++i];
     } else if (args[i] == "--log") {
       out.log = true;
     } else {
@@ -113,9 +118,19 @@ int playCommand(const Arguments& args) {
   // "Yes" on an exit panel: the loop has stopped; close the window instead of the process.
   stage::application().setEndHandler([w](int) { w->requestQuit(); });
 
+  if (options.log) {
+    stage::runner().setSceneEnterObserver([](stage::Scene* scene) {
+      const std::string name = scene->childCount() ? scene->children().front()->typeName() : scene->typeName();
+      std::fprintf(stderr, "[scene] %s\n", name.c_str());
+    });
+  }
+
   setWindowSizeInPixels(window->pixelSize());
   app.applicationDidFinishLaunching();
   window->run();
+  if (!options.exitShot.empty() && !window->writeScreenshot(options.exitShot)) {
+    std::fprintf(stderr, "nursery: cannot write %s\n", options.exitShot.c_str());
+  }
 
   setBridgeChannel(nullptr);
   stage::Engine::instance().reset();
