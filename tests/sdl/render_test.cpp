@@ -277,3 +277,27 @@ TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {
 }
 
 }  // namespace
+
+TEST_F(RenderTest, TheBlackBandMasksWhatIsAboveTheDesignAreaOfASqueezedScene) {
+  assets_.writePng("band.png", 100, 64, 0x000000ffu);
+  auto layer = stage::Layer::create();
+  stage::Layer* squeezed = scene_->add(layer);
+  addSprite("backdrop.png", {480, 320}, squeezed);
+  stage::Sprite* band = addSprite("band.png", {0, 640}, squeezed);
+  band->setAnchorPoint({0, 0});
+  band->setScale(9.8f, 10.0f);
+  band->setLocalZOrder(20);
+  // A banner of 64 pixels: the scene is squeezed to 90 % towards the bottom edge.
+  squeezed->setAnchorPoint({0, 0});
+  squeezed->setScaleY(0.9f);
+  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  ASSERT_TRUE(offscreen.ok());
+  offscreen.renderer().setClearColor({255, 255, 255});
+  offscreen.draw(stage::runner());
+  frame_ = offscreen.capture();
+  EXPECT_TRUE(near(at(480, 300), {255, 0, 0, 255}));  // the scene, squeezed
+  EXPECT_TRUE(near(at(480, 570), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(480, 590), kBlack)) << "above the squeezed design area: the band";
+  EXPECT_TRUE(near(at(20, 635), kBlack));
+  EXPECT_TRUE(near(at(950, 635), kBlack));
+}
