@@ -4,10 +4,10 @@
 //
 // A build is incremental: an output is rewritten only when it is missing or older than its source
 // (the list that defines it, or the copied file) or than `notBefore` (the builder itself), and a
-// sound also when the sounds were last rendered in another way (`soundStyle`). Files
-// an earlier build wrote and this one no longer produces are removed, so the asset folder never
-// holds content the sources have dropped; files the builder did not write are left alone. Names
-// the sources give twice, or that two sources would both write, fail the build before anything is
+// sound also when the sounds were last rendered in another way (`soundStyle`). Files an earlier
+// build wrote and this one no longer produces are removed, so the asset folder never holds
+// content the sources have dropped; files the builder did not write are left alone. Names the
+// sources give twice, or that two sources would both write, fail the build before anything is
 // written.
 #pragma once
 

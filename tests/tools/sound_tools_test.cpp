@@ -1,0 +1,193 @@
+#include "sound_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mp3.h"
+#include "pack_builder.h"
+#include "pack_checker.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace {
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+content::BuildResult build(const TempDir& content, const TempDir& assets,
+                           const content::SoundRendering& sounds) {
+  content::BuildOptions options;
+  options.contentDir = content.path();
+  options.assetDir = assets.path();
+  options.renderSound = sounds.render;
+  options.soundStyle = sounds.style;
+  return content::buildContentPack(options);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+// Rendering with the tools on this machine's PATH; tests using it skip when one is missing.
+content::SoundRendering toolsOnPath() {
+  return content::chooseSoundRendering(std::getenv("PATH"), nullptr);
+}
+
+content::Mp3Info mp3Info(const std::string& path) {
+  content::Mp3Info info;
+  std::string error;
+  EXPECT_TRUE(content::readMp3Frames(readBytes(path), info, error)) << path << ": " << error;
+  return info;
+}
+
+// The loudest sample of an MP3 file, from 0 to 1, decoded with lame into a 16-bit WAV file.
+double peakOf(const std::string& mp3) {
+  const TempDir dir;
+  const std::string wav = dir.file("decoded.wav");
+  std::string error;
+  const std::vector<std::string> argv = {content::findExecutable("lame", std::getenv("PATH")),
+                                         "--quiet", "--decode", mp3, wav};
+  if (!content::runTool(argv, dir.file("log"), std::chrono::seconds(20), error)) {
+    ADD_FAILURE() << error;
+    return 0;
+  }
+  const std::vector<uint8_t> bytes = readBytes(wav);
+  int peak = 0;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+    const int sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+    peak = std::max(peak, std::abs(sample));
+  }
+  return peak / 32768.0;
+}
+
+TEST(SoundTools, RenderVoiceEffectAndMusicAsAudibleMp3sOfTheirLength) {
+  const content::SoundRendering tools = toolsOnPath();
+  if (!tools.note.empty()) GTEST_SKIP() << tools.note;
+  TempDir content, assets;
+  content.writeText("sounds/a.json", R"([
+    {"name": "sounds/expression/0.mp3", "kind": "voice", "text": "Marvellous!"},
+    {"name": "sounds/completion.mp3", "kind": "effect", "effect": "chime", "seconds": 0.5},
+    {"name": "sounds/bg.mp3", "kind": "music", "seconds": 5}])");
+  const content::BuildResult result = build(content, assets, tools);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+
+  const content::Mp3Info voice = mp3Info(assets.file("sounds/expression/0.mp3"));
+  EXPECT_EQ(voice.sampleRate, 44100);
+  EXPECT_GT(voice.seconds, 0.5);  // "Marvellous!" takes about a second to say
+  EXPECT_LT(voice.seconds, 2.5);
+  // The encoder adds its delay and padding, up to three frames (26 ms each), to the length.
+  const content::Mp3Info chime = mp3Info(assets.file("sounds/completion.mp3"));
+  EXPECT_GE(chime.seconds, 0.5);
+  EXPECT_LT(chime.seconds, 0.58);
+  const content::Mp3Info music = mp3Info(assets.file("sounds/bg.mp3"));
+  EXPECT_GE(music.seconds, 5.0);
+  EXPECT_LT(music.seconds, 5.08);
+
+  // Audible, and well below full scale.
+  for (const char* name : {"sounds/expression/0.mp3", "sounds/completion.mp3", "sounds/bg.mp3"}) {
+    const double peak = peakOf(assets.file(name));
+    EXPECT_GT(peak, 0.1) << name;
+    EXPECT_LT(peak, 0.8) << name;
+  }
+  const content::CheckResult check = content::checkContentPack(assets.path());
+  EXPECT_TRUE(check.ok()) << joined(check.problems);
+}
+
+TEST(SoundTools, TextIsSpokenAsItIsNeverRunOrReadAsOptions) {
+  const content::SoundRendering tools = toolsOnPath();
+  if (!tools.note.empty()) GTEST_SKIP() << tools.note;
+  TempDir content, assets, trap;
+  // Were the text given to a shell, or read by the speech tool as options, these would appear.
+  const std::string shelly = "Let's play; $(touch " + trap.file("a") + ") `touch " +
+                             trap.file("b") + "` > " + trap.file("c") + " | id";
+  const std::string optiony = "-w " + trap.file("d") + " hello";
+  auto voice = [](const char* name, const std::string& text) {
+    return std::string(R"({"kind": "voice", "name": ")") + name + R"(", "text": ")" + text + "\"}";
+  };
+  content.writeText("sounds/a.json", "[" + voice("short.mp3", "Let's play") + ", " +
+                                         voice("long.mp3", shelly) + ", " +
+                                         voice("dash.mp3", optiony) + "]");
+  const content::BuildResult result = build(content, assets, tools);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  for (const char* side : {"a", "b", "c", "d"}) EXPECT_FALSE(fs::exists(trap.file(side))) << side;
+  // Every word is said: far longer than "Let's play" alone.
+  EXPECT_GT(mp3Info(assets.file("long.mp3")).seconds,
+            mp3Info(assets.file("short.mp3")).seconds + 3.0);
+  EXPECT_GT(mp3Info(assets.file("dash.mp3")).seconds, 1.0);
+}
+
+TEST(SoundTools, WithoutTheToolsTheBuildSaysSoAndWritesSilence) {
+  const TempDir emptyPath, content, assets;
+  const content::SoundRendering silent =
+      content::chooseSoundRendering(emptyPath.path().c_str(), nullptr);
+  for (const char* part : {"espeak-ng", "sox", "lame", "silent"}) {
+    EXPECT_NE(silent.note.find(part), std::string::npos) << silent.note;
+  }
+  content.writeText("sounds/a.json", R"([
+    {"name": "pop.mp3", "kind": "effect", "effect": "pop", "seconds": 0.3},
+    {"name": "hi.mp3", "kind": "voice", "text": "Hi!"}])");
+  const content::BuildResult result = build(content, assets, silent);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  EXPECT_EQ(result.sounds.written, 2);
+  EXPECT_EQ(readBytes(assets.file("pop.mp3")), content::silentMp3(0.3));
+
+  // Forced silence, tools or not.
+  const content::SoundRendering forced = content::chooseSoundRendering(std::getenv("PATH"), "1");
+  EXPECT_EQ(forced.style, content::kSilentSoundStyle);
+  EXPECT_NE(forced.note.find(content::kSilentSoundsVariable), std::string::npos) << forced.note;
+}
+
+TEST(SoundTools, SoundsAreMadeAgainWhenTheyWereMadeAnotherWay) {
+  TempDir content, assets;
+  content.writeText("sounds/a.json", R"([
+    {"name": "a.mp3", "kind": "effect", "effect": "pop"},
+    {"name": "b.mp3", "kind": "effect", "effect": "tone"}])");
+  content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [4, 4]}])");
+  content::SoundRendering silent;
+  ASSERT_TRUE(build(content, assets, silent).ok);
+
+  content::SoundRendering other;
+  other.style = "other";
+  other.render = [](const content::SoundEntry&, const std::string& path, std::string& error) {
+    const char bytes[] = "other";
+    return content::writeFileAtomically(path, bytes, sizeof bytes, error);
+  };
+  content::BuildResult result = build(content, assets, other);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  EXPECT_EQ(result.sounds.written, 2);
+  EXPECT_EQ(result.pictures.written, 0);
+  EXPECT_EQ(readBytes(assets.file("b.mp3")).size(), 6u);
+  result = build(content, assets, other);
+  EXPECT_EQ(result.sounds.written, 0);
+  result = build(content, assets, silent);
+  EXPECT_EQ(result.sounds.written, 2);
+}
+
+TEST(ToolRunner, KillsAProgramThatRunsTooLong) {
+  const std::string sleep = content::findExecutable("sleep", std::getenv("PATH"));
+  if (sleep.empty()) GTEST_SKIP() << "no sleep on PATH";
+  const TempDir dir;
+  std::string error;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(
+      content::runTool({sleep, "30"}, dir.file("log"), std::chrono::milliseconds(200), error));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// Real sounds for the content pack, rendered with command-line tools: voice lines spoken by
+// espeak-ng, effects and music synthesised by sox, everything encoded to MP3 by lame. Each sound
+// is made in a private temporary folder of its own (so sounds render in parallel) and checked
+// with readMp3Frames before it is written, atomically, to its place.
+//
+// When a tool is missing the build falls back to renderSilentSound, and says so.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mp3.h"
+#include "pack_builder.h"
+#include "pack_sources.h"
+#include "tool_runner.h"
+
+namespace content {
+
+// Where the tools are: absolute paths, found once when the build starts.
+struct SoundTools {
+  std::string espeak, sox, lame;
+};
+
+// How a build renders its sounds.
+struct SoundRendering {
+  SoundRenderer render = renderSilentSound;
+  std::string style = kSilentSoundStyle;  // for BuildOptions::soundStyle
+  std::string note;  // one line for the build log when the sounds will be silent, else empty
+};
+
+// The environment variable that makes every sound silent when set to anything but "" or "0".
+constexpr const char* kSilentSoundsVariable = "NURSERY_SILENT_SOUNDS";
+
+namespace sound_detail {
+
+constexpr int kRate = 44100;
+constexpr const char* kRateText = "44100";
+// How long one tool may take on a sound: a long tune takes a few seconds per step.
+inline std::chrono::milliseconds toolTimeout(double seconds) {
+  return std::chrono::milliseconds(20000 + static_cast<long long>(std::ceil(seconds * 200)));
+}
+
+inline long long samplesOf(double seconds) {
+  return std::max(1LL, static_cast<long long>(std::llround(seconds * kRate)));
+}
+// A sox time in samples, which no locale and no rounding can change.
+inline std::string at(long long samples) {
+  return std::to_string(std::max(0LL, samples)) + "s";
+}
+inline std::string hz(double frequency) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", frequency);
+  return text;
+}
+// Equal temperament, A4 = MIDI note 69 = 440 Hz.
+inline double noteHz(int midi) {
+  return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// A sox synthesis: `channels` voices (mixed down to one by the effects), then the effects.
+struct Synthesis {
+  int channels = 1;
+  std::vector<std::string> effects;
+
+  Synthesis& add(std::initializer_list<std::string> words) {
+    effects.insert(effects.end(), words);
+    return *this;
+  }
+  // sox's fade of shape `type`: up from silence over `in` samples, cut at `stop`, down to
+  // silence over the `out` samples before that. The fall is shortened so that the two never
+  // overlap, which sox refuses.
+  Synthesis& fade(const char* type, long long in, long long stop, long long out) {
+    in = std::min(in, stop);
+    return add({"fade", type, at(in), at(stop), at(std::min(out, stop - in))});
+  }
+};
+
+// The sound of an effect recipe (effectRecipes()), exactly `seconds` long. Short recipes (pop,
+// click) are followed by silence; the others fill the whole length. Peaks stay well below full
+// scale: these play over the music and the voice lines.
+inline Synthesis effectSynthesis(const std::string& recipe, double seconds) {
+  const long long total = samplesOf(seconds);
+  auto upTo = [total](double s) { return std::min(total, samplesOf(s)); };
+  const long long fadeOut = std::min(total * 2 / 5, samplesOf(0.5));
+  Synthesis s;
+  if (recipe == "pop") {
+    // A bubble: a quick rising sine blip with a fast decay.
+    const long long a = upTo(0.1);
+    s.add({"synth", at(a), "sine", "420/1250"}).fade("l", std::min(88LL, a / 4), a, a * 85 / 100);
+    s.add({"gain", "-n", "-9", "pad", "0", at(total - a)});
+  } else if (recipe == "click") {
+    // A soft wooden tick.
+    const long long a = upTo(0.035);
+    s.add({"synth", at(a), "sine", "2400/1400"}).fade("l", std::min(44LL, a / 4), a, a * 9 / 10);
+    s.add({"highpass", "400", "gain", "-n", "-12", "pad", "0", at(total - a)});
+  } else if (recipe == "chime") {
+    // A bell arpeggio of C major (C6 E6 G6), plucked, with a little room.
+    const long long step = upTo(std::min(0.08, seconds / 8));
+    s.channels = 3;
+    s.add({"synth", at(total), "pluck", hz(noteHz(84)), "pluck", hz(noteHz(88)), "pluck",
+           hz(noteHz(91))});
+    s.add({"gain", "-6", "delay", "0s", at(step), at(2 * step), "remix", "-", "reverb", "30"});
+    s.fade("q", upTo(0.003), total, fadeOut).add({"gain", "-n", "-9"});
+  } else if (recipe == "whoosh") {
+    // Band-passed pink noise swelling up and away.
+    s.add({"synth", at(total), "pinknoise", "band", "1000", "800"});
+    s.fade("h", total * 45 / 100, total, total * 55 / 100).add({"gain", "-n", "-12"});
+  } else if (recipe == "sparkle") {
+    // A quick cascade of high pentatonic plucks (C7 E7 G7 A7 C8) in a bright room.
+    const long long step = upTo(std::min(0.07, seconds / 8));
+    s.channels = 5;
+    s.add({"synth", at(total)});
+    for (int midi : {96, 100, 103, 105, 108}) s.add({"pluck", hz(noteHz(midi))});
+    s.add({"gain", "-9", "delay"});
+    for (int i = 0; i < 5; ++i) s.add({at(i * step)});
+    s.add({"remix", "-", "highpass", "1000", "reverb", "50"});
+    s.fade("q", upTo(0.003), total, fadeOut).add({"gain", "-n", "-12"});
+  } else {
+    // "tone": a soft C5 with a quiet fifth above and a gentle wobble.
+    s.channels = 2;
+    s.add({"synth", at(total), "sine", hz(noteHz(72)), "sine", hz(noteHz(79)), "remix",
+           "1v0.7,2v0.3", "tremolo", "5", "20"});
+    s.fade("q", std::min(upTo(0.05), total / 4), total, fadeOut).add({"gain", "-n", "-16"});
+  }
+  return s;
+}
+
+// The background tune: a lullaby over C – Am – F – G, a plucked melody over a plucked bass, 16
+// notes of about 0.75 s per 12 s round. The tempo is stretched to make a whole number of rounds
+// (at least one, quicker when `seconds` is short), so the sound loops where the tune does.
+// One sox effects chain per note, the chains separated by ':' and played one after another.
+inline Synthesis musicSynthesis(double seconds) {
+  struct Note {
+    int melody, bass;  // MIDI notes
+  };
+  static const Note kRound[] = {
+      {72, 48}, {76, 55}, {79, 48}, {76, 55},  // C:  C5 E5 G5 E5
+      {69, 45}, {72, 52}, {76, 45}, {72, 52},  // Am: A4 C5 E5 C5
+      {77, 41}, {76, 48}, {74, 41}, {72, 48},  // F:  F5 E5 D5 C5
+      {74, 43}, {71, 50}, {67, 43}, {71, 50},  // G:  D5 B4 G4 B4
+  };
+  constexpr int kNotes = sizeof kRound / sizeof kRound[0];
+  constexpr double kRoundSeconds = kNotes * 2 * 0.375;
+  const long long total = samplesOf(seconds);
+  const int rounds = std::max(1, static_cast<int>(std::lround(seconds / kRoundSeconds)));
+  const long long notes = static_cast<long long>(rounds) * kNotes;
+  const long long length = std::max(1LL, total / notes);
+  Synthesis s{2, {}};
+  for (long long i = 0; i < notes; ++i) {
+    // The last note takes up what the division leaves over, so the total is exact.
+    const long long n = i + 1 < notes ? length : std::max(1LL, total - length * (notes - 1));
+    const Note& note = kRound[i % kNotes];
+    if (i > 0) s.add({":"});
+    s.add({"synth", at(n), "pluck", hz(noteHz(note.melody)), "pluck", hz(noteHz(note.bass)),
+           "remix", "1v0.6,2v0.4"});
+    s.fade("q", 0, n, std::min(n / 4, samplesOf(0.04)));
+  }
+  return s;
+}
+
+inline bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+class Renderer {
+ public:
+  Renderer(const SoundTools& tools, const PrivateDir& dir, std::chrono::milliseconds timeout)
+      : tools_(tools), dir_(dir), timeout_(timeout) {}
+
+  bool run(std::vector<std::string> argv, std::string& error) const {
+    return runTool(argv, dir_.file("tool.log"), timeout_, error);
+  }
+
+  // sox ("-R": the same noise and dither on every run, so a pack builds the same every time)
+  // from nothing to `wav`: mono, 16 bits, kRate.
+  bool synthesise(const Synthesis& synthesis, const std::string& wav, std::string& error) const {
+    const std::string channels = std::to_string(synthesis.channels);
+    std::vector<std::string> argv = {tools_.sox, "-R", "-V1", "-r", kRateText, "-c", channels};
+    argv.insert(argv.end(), {"-n", "-c", "1", "-b", "16", wav});
+    argv.insert(argv.end(), synthesis.effects.begin(), synthesis.effects.end());
+    return run(std::move(argv), error);
+  }
+
+  // sox from `in` to `out` (mono, 16 bits, kRate) through `effects`.
+  bool convert(const std::string& in, const std::string& out,
+               std::initializer_list<const char*> effects, std::string& error) const {
+    std::vector<std::string> argv = {tools_.sox, "-R", "-V1", in, "-r", kRateText};
+    argv.insert(argv.end(), {"-c", "1", "-b", "16", out});
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    return run(std::move(argv), error);
+  }
+
+  bool speak(const std::string& text, const std::string& wav, std::string& error) const {
+    // A young, bright voice, a little slower than usual; "-b 1": the text is UTF-8; "--": the
+    // text is never read as an option, whatever it starts with.
+    return run({tools_.espeak, "-v", "en-us+f3", "-s", "150", "-p", "60", "-b", "1", "-w", wav,
+                "--", text},
+               error);
+  }
+
+  bool encode(const std::string& wav, const std::string& mp3, std::string& error) const {
+    return run({tools_.lame, "--quiet", "-b", "64", "-m", "m", wav, mp3}, error);
+  }
+
+ private:
+  const SoundTools& tools_;
+  const PrivateDir& dir_;
+  std::chrono::milliseconds timeout_;
+};
+
+}  // namespace sound_detail
+
+// Renders `sound` with the tools and writes it to `path` as renderSilentSound does. Effects and
+// music last the sound's `seconds` (plus the encoder's delay and padding); a voice line lasts as
+// long as it takes to say.
+inline bool renderToolSound(const SoundTools& tools, const SoundEntry& sound,
+                            const std::string& path, std::string& error) {
+  using namespace sound_detail;
+  const PrivateDir dir("nursery-sound");
+  if (!dir.ok()) {
+    error = "cannot make a temporary folder for rendering";
+    return false;
+  }
+  const Renderer r(tools, dir, toolTimeout(sound.seconds));
+  const std::string wav = dir.file("sound.wav"), mp3 = dir.file("sound.mp3");
+  bool made = false;
+  switch (sound.kind) {
+    case SoundKind::Voice: {
+      const std::string said = dir.file("voice.wav");
+      made = r.speak(sound.text, said, error) && r.convert(said, wav, {"gain", "-n", "-4"}, error);
+      break;
+    }
+    case SoundKind::Effect:
+      made = r.synthesise(effectSynthesis(sound.effect, sound.seconds), wav, error);
+      break;
+    case SoundKind::Music: {
+      const std::string tune = dir.file("tune.wav");
+      made = r.synthesise(musicSynthesis(sound.seconds), tune, error) &&
+             r.convert(tune, wav, {"reverb", "20", "gain", "-n", "-12"}, error);
+      break;
+    }
+  }
+  if (!made || !r.encode(wav, mp3, error)) return false;
+
+  std::vector<uint8_t> bytes;
+  Mp3Info info;
+  std::string problem;
+  if (!readFile(mp3, bytes)) {
+    error = "lame wrote no file";
+    return false;
+  }
+  if (!readMp3Frames(bytes, info, problem)) {
+    error = "lame wrote a broken MP3: " + problem;
+    return false;
+  }
+  // An encoded file is longer by the encoder's delay and padding: up to three frames, 78 ms.
+  const bool sized = sound.kind == SoundKind::Voice ? info.seconds > 0.1
+                                                    : info.seconds >= sound.seconds - 0.01 &&
+                                                          info.seconds < sound.seconds + 0.1;
+  if (info.sampleRate != kRate || !sized) {
+    char what[96];
+    std::snprintf(what, sizeof what, "the MP3 is %.3f s at %d Hz, not the sound asked for",
+                  info.seconds, info.sampleRate);
+    error = what;
+    return false;
+  }
+  return writeFileAtomically(path, bytes.data(), bytes.size(), error);
+}
+
+// How to render sounds: with the tools on `searchPath` (PATH's syntax) when all three are there
+// and `silentFlag` (the value of kSilentSoundsVariable, or null) is unset, "" or "0"; silent
+// otherwise, with a note saying why.
+inline SoundRendering chooseSoundRendering(const char* searchPath, const char* silentFlag) {
+  SoundRendering out;
+  if (silentFlag && *silentFlag && std::string(silentFlag) != "0") {
+    out.note = std::string("content build: ") + kSilentSoundsVariable +
+               " is set: every sound is rendered as silence";
+    return out;
+  }
+  SoundTools tools{findExecutable("espeak-ng", searchPath), findExecutable("sox", searchPath),
+                   findExecutable("lame", searchPath)};
+  std::string missing;
+  auto check = [&missing](const std::string& where, const char* name) {
+    if (where.empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
+  };
+  check(tools.espeak, "espeak-ng");
+  check(tools.sox, "sox");
+  check(tools.lame, "lame");
+  if (!missing.empty()) {
+    out.note =
+        "content build: " + missing +
+        " not found on PATH: every sound is rendered as silence, so the game will run silent";
+    return out;
+  }
+  out.render = [tools](const SoundEntry& sound, const std::string& path, std::string& error) {
+    return renderToolSound(tools, sound, path, error);
+  };
+  out.style = "espeak-ng, sox, lame";
+  return out;
+}
+
+}  // namespace content
