@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
 
@@ -19,7 +20,7 @@ struct ActivityEntry {
 
 // Activities in the order the next buttons follow.
 const std::array<ActivityEntry, 7> kActivities = {{
-    {1, createSelectionScene, true},  // spa
+    {1, GamePlaySceneSpa::createScene, false},  // spa
     {2, createSelectionScene, true},  // room cleaning
     {3, createSelectionScene, true},  // festival
     {4, createSelectionScene, true},  // eating
