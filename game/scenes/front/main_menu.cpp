@@ -6,6 +6,7 @@
 #include "settings/settings_keys.h"
 #include "shared/scene_files.h"
 #include "shared/scene_table.h"
+#include "shared/scene_setup.h"
 #include "stage/actions.h"
 #include "stage/application_service.h"
 #include "stage/engine.h"
@@ -61,16 +62,9 @@ bool MainMenu::init() {
       {visible.width, visible.height + kEdgeBoxExtraHeight}, kEdgeBoxBorder));
   addChild(edges);
 
-  stage::events().setAccelerometerEnabled(true);
-  stage::events().addAccelerationListener({[](const stage::Acceleration&) {}}, this);
+  listenToAccelerometer(this);
 
-  stage::TouchListener touch;
-  touch.swallowTouches = true;
-  touch.onTouchBegan = [this](const stage::Touch& t) { return onTouchBegan(t); };
-  touch.onTouchMoved = [this](const stage::Touch& t) { onTouchMoved(t); };
-  touch.onTouchEnded = [this](const stage::Touch& t) { onTouchEnded(t); };
-  touch.onTouchCancelled = [this](const stage::Touch& t) { onTouchCancelled(t); };
-  touchListener_ = stage::events().addTouchListener(touch, this);
+  touchListener_ = listenToTouches(this);
 
   pendingTouchEmitter_ = stage::ParticleEmitter::create("particles/click.plist");
   if (auto trail = stage::ParticleEmitter::create("particles/moveParticle.plist")) {
@@ -110,10 +104,7 @@ void MainMenu::onEnter() {
   motherTimeline_ = runSceneTimeline(mother_, "motherMain.csb");
   titleTimeline_->gotoFrameAndPause(0);
 
-  stage::Sprite* band = add(stage::Sprite::create("black.png"), 20);
-  band->setAnchorPoint({0, 0});
-  band->setPosition(0, 640);
-  band->setScale(9.8f, 10.0f);
+  addBlackBand(this);
 
   stage::SettingsStore& store = stage::settings();
   keys::write(store, keys::bannerAllowed, true);

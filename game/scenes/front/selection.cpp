@@ -8,6 +8,7 @@
 #include "settings/settings_keys.h"
 #include "shared/scene_files.h"
 #include "shared/scene_table.h"
+#include "shared/scene_setup.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/particle_emitter.h"
@@ -60,21 +61,11 @@ bool GamePlaySceneSelection::init() {
   if (!loadAd::init()) return false;
   stage::textures().removeAll();
 
-  stage::events().setAccelerometerEnabled(true);
-  stage::events().addAccelerationListener({[](const stage::Acceleration&) {}}, this);
+  listenToAccelerometer(this);
 
-  stage::TouchListener touch;
-  touch.swallowTouches = true;
-  touch.onTouchBegan = [this](const stage::Touch& t) { return onTouchBegan(t); };
-  touch.onTouchMoved = [this](const stage::Touch& t) { onTouchMoved(t); };
-  touch.onTouchEnded = [this](const stage::Touch& t) { onTouchEnded(t); };
-  touch.onTouchCancelled = [this](const stage::Touch& t) { onTouchCancelled(t); };
-  touchListener_ = stage::events().addTouchListener(touch, this);
+  touchListener_ = listenToTouches(this);
 
-  stage::Sprite* band = add(stage::Sprite::create("black.png"), 20);
-  band->setAnchorPoint({0, 0});
-  band->setPosition(0, 640);
-  band->setScale(9.8f, 10.0f);
+  addBlackBand(this);
 
   busy1_ = false;
   busy2_ = false;
