@@ -37,23 +37,33 @@ class DelayTime : public FiniteAction {
   void update(double) override {}
 };
 
-// --- sequence ----------------------------------------------------------------------------------
+// --- sequence and spawn ------------------------------------------------------------------------
 
-class Sequence : public FiniteAction {
+// An action made of child actions, shown by time; stopping it stops every child.
+class Composite : public FiniteAction {
+ public:
+  Composite(std::vector<FiniteActionPtr> actions, double total)
+      : FiniteAction(total), actions_(std::move(actions)) {}
+  void update(double t) override { seekTime(t * duration()); }
+  void stop() override {
+    FiniteAction::stop();
+    for (auto& a : actions_) a->stop();
+  }
+
+ protected:
+  std::vector<FiniteActionPtr> actions_;
+};
+
+class Sequence : public Composite {
  public:
   Sequence(std::vector<FiniteActionPtr> actions, double total, std::vector<double> starts)
-      : FiniteAction(total), actions_(std::move(actions)), starts_(std::move(starts)),
+      : Composite(std::move(actions), total), starts_(std::move(starts)),
         started_(actions_.size(), false) {}
 
   void start(Node* target) override {
     FiniteAction::start(target);
     current_ = 0;
     std::fill(started_.begin(), started_.end(), false);
-  }
-  void update(double t) override { seekTime(t * duration()); }
-  void stop() override {
-    FiniteAction::stop();
-    for (auto& a : actions_) a->stop();
   }
 
  protected:
@@ -92,26 +102,17 @@ class Sequence : public FiniteAction {
     actions_[i]->start(target_);
   }
 
-  std::vector<FiniteActionPtr> actions_;
   std::vector<double> starts_;
   std::vector<bool> started_;
   size_t current_ = 0;
 };
 
-// --- spawn -------------------------------------------------------------------------------------
-
-class Spawn : public FiniteAction {
+class Spawn : public Composite {
  public:
-  Spawn(std::vector<FiniteActionPtr> actions, double total)
-      : FiniteAction(total), actions_(std::move(actions)) {}
+  using Composite::Composite;
   void start(Node* target) override {
     FiniteAction::start(target);
     for (auto& a : actions_) a->start(target);
-  }
-  void update(double t) override { seekTime(t * duration()); }
-  void stop() override {
-    FiniteAction::stop();
-    for (auto& a : actions_) a->stop();
   }
 
  protected:
@@ -126,9 +127,6 @@ class Spawn : public FiniteAction {
       }
     }
   }
-
- private:
-  std::vector<FiniteActionPtr> actions_;
 };
 
 // --- repeat ------------------------------------------------------------------------------------

@@ -34,6 +34,10 @@ std::shared_ptr<Scene> Scene::createWithPhysics() {
   return scene;
 }
 
+std::string Scene::contentTypeName() const {
+  return children().empty() ? typeName() : children().front()->typeName();
+}
+
 bool Scene::init() {
   coverDesignArea(*this);
   return true;

@@ -6,6 +6,7 @@
 #include "bridge/bridge_messages.h"
 #include "scenes/front/policy.h"
 #include "settings/settings_keys.h"
+#include "shared/device_metrics.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/log.h"
@@ -27,10 +28,7 @@ std::shared_ptr<stage::Scene> buildFirstScene() {
   return Policy::createScene();
 }
 
-void rememberDeviceSceneHeight() {
-  const stage::SceneRunner& runner = stage::runner();
-  g_deviceSceneHeight = static_cast<int>(runner.scaleY() * runner.winSize().height);
-}
+void rememberDeviceSceneHeight() { g_deviceSceneHeight = currentDeviceSceneHeight(); }
 
 }  // namespace
 

@@ -10,63 +10,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <set>
 #include <string>
 
 #include "bridge/bridge_channel.h"
 #include "bridge/bridge_messages.h"
 #include "settings/settings_keys.h"
+#include "game/fake_store.h"
 #include "stage/settings_store.h"
 
 namespace {
-
-class MapStore : public stage::SettingsStore {
- public:
-  bool getBool(const std::string& key, bool defaultValue) const override {
-    return get<bool>(key, defaultValue);
-  }
-  int32_t getInt(const std::string& key, int32_t defaultValue) const override {
-    return get<int32_t>(key, defaultValue);
-  }
-  std::string getString(const std::string& key, const std::string& defaultValue) const override {
-    return get<std::string>(key, defaultValue);
-  }
-  void setBool(const std::string& key, bool value) override { set(key, value); }
-  void setInt(const std::string& key, int32_t value) override { set(key, value); }
-  void setString(const std::string& key, const std::string& value) override { set(key, value); }
-  std::vector<stage::SettingEntry> all() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<stage::SettingEntry> entries;
-    for (const auto& [key, value] : values_) entries.push_back({key, value});
-    return entries;
-  }
-  std::string path() const override { return ""; }
-  void setWriteObserver(WriteObserver) override {}
-
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_.clear();
-  }
-
- private:
-  template <typename T>
-  T get(const std::string& key, const T& defaultValue) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    const T* value = std::get_if<T>(&it->second);
-    return value != nullptr ? *value : defaultValue;
-  }
-  void set(const std::string& key, stage::SettingValue value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_[key] = std::move(value);
-  }
-
-  mutable std::mutex mutex_;
-  std::map<std::string, stage::SettingValue> values_;
-};
 
 void require(bool condition, const char* what) {
   if (condition) return;
@@ -75,7 +28,7 @@ void require(bool condition, const char* what) {
 }
 
 struct Harness {
-  MapStore store;
+  FakeStore store;
   RecordingBridgeChannel channel;
   std::set<std::string> writableKeys;
 

@@ -55,10 +55,7 @@ struct FrameGame {
     scene->addChild(layer);
     game.stage().run(scene);
   }
-  std::string runningLayer() const {
-    stage::Scene* s = stage::runner().runningScene();
-    return s && s->childCount() ? s->children().front()->typeName() : "";
-  }
+  std::string runningLayer() const { return ::runningLayer(); }
 };
 
 }  // namespace

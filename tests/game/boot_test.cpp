@@ -6,15 +6,6 @@
 #include "settings/settings_keys.h"
 #include "stage/sprite.h"
 
-namespace {
-
-std::string runningLayer() {
-  stage::Scene* s = stage::runner().runningScene();
-  return s && s->childCount() ? s->children().front()->typeName() : "";
-}
-
-}  // namespace
-
 TEST(Boot, PolicyResetsThePerRunKeysAndHandsOverAfterPointFourSeconds) {
   GameStage game;
   // A previous run left sound off and the gate closed.

@@ -10,13 +10,8 @@
 
 namespace {
 
-std::string runningLayer() {
-  stage::Scene* s = stage::runner().runningScene();
-  return s && s->childCount() ? s->children().front()->typeName() : "";
-}
-
 std::string layerOf(const std::shared_ptr<stage::Scene>& scene) {
-  return scene && scene->childCount() ? scene->children().front()->typeName() : "";
+  return scene && scene->childCount() ? scene->contentTypeName() : "";
 }
 
 // A hub running as the first scene; `hub` keeps it alive after it has been replaced.

@@ -24,6 +24,12 @@
 #define NURSERY_ASSET_DIR ""
 #endif
 
+// The class of the running scene's layer; "" when no scene runs.
+inline std::string runningLayer() {
+  stage::Scene* s = stage::runner().runningScene();
+  return s && s->childCount() ? s->contentTypeName() : "";
+}
+
 class GameStage {
  public:
   // `assetRoot` "" = the shipped content pack.
@@ -34,10 +40,8 @@ class GameStage {
       journal_.push_back("setting " + key + "=" + text(v));
     });
     stage::audio().setObserver(observer());
-    stage::runner().setSceneEnterObserver([this](stage::Scene* scene) {
-      const auto& children = scene->children();
-      journal_.push_back("scene " + (children.empty() ? scene->typeName() : children.front()->typeName()));
-    });
+    stage::runner().setSceneEnterObserver(
+        [this](stage::Scene* scene) { journal_.push_back("scene " + scene->contentTypeName()); });
     previousSink_ = stage::setLogSink([this](const std::string& tag, const std::string& line) {
       journal_.push_back("log " + tag + ": " + line);
     });

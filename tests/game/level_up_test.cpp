@@ -6,11 +6,6 @@
 
 namespace {
 
-std::string runningLayer() {
-  stage::Scene* s = stage::runner().runningScene();
-  return s && s->childCount() ? s->children().front()->typeName() : "";
-}
-
 struct OverlayGame {
   GameStage game;
   LevelUp* overlay = nullptr;

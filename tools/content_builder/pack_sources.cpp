@@ -265,6 +265,27 @@ bool loadList(const std::string& text, const std::string& listName, JsonRef& roo
   return true;
 }
 
+// Loads a list and hands each of its entries that is an object to `read`, which reports its own
+// problems and returns false when it found any. True when the list and every entry were sound.
+template <typename Read>
+bool readEntries(const std::string& text, const std::string& listName,
+                 std::vector<std::string>& errors, Read read) {
+  JsonRef root;
+  if (!loadList(text, listName, root, errors)) return false;
+  bool ok = true;
+  for (size_t i = 0; i < json_array_size(root.json); ++i) {
+    json_t* entry = json_array_get(root.json, i);
+    EntryReader reader(listName, i, errors);
+    if (!json_is_object(entry)) {
+      reader.fail("expected an object");
+      ok = false;
+      continue;
+    }
+    if (!read(entry, reader)) ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 const char* soundKindName(SoundKind kind) {
@@ -291,17 +312,7 @@ std::string expandPattern(const std::string& pattern, int number) {
 
 bool parsePictureList(const std::string& text, const std::string& listName,
                       std::vector<PictureEntry>& out, std::vector<std::string>& errors) {
-  JsonRef root;
-  if (!loadList(text, listName, root, errors)) return false;
-  bool ok = true;
-  for (size_t i = 0; i < json_array_size(root.json); ++i) {
-    json_t* entry = json_array_get(root.json, i);
-    EntryReader reader(listName, i, errors);
-    if (!json_is_object(entry)) {
-      reader.fail("expected an object");
-      ok = false;
-      continue;
-    }
+  return readEntries(text, listName, errors, [&](json_t* entry, EntryReader& reader) {
     const bool family = json_object_get(entry, "pattern") != nullptr;
     std::string name;
     if (family) {
@@ -338,14 +349,11 @@ bool parsePictureList(const std::string& text, const std::string& listName,
     }
     Looks looks;
     readLooks(reader, entry, looks);
-    if (reader.failed()) {
-      ok = false;
-      continue;
-    }
+    if (reader.failed()) return false;
     if (!family) {
       out.push_back(
           makePicture(name, looks, looks.hasLabel ? looks.label : baseName(name), reader.where()));
-      continue;
+      return true;
     }
     for (long long n = from; n <= to; ++n) {
       const std::string member = expandPattern(name, static_cast<int>(n));
@@ -354,23 +362,13 @@ bool parsePictureList(const std::string& text, const std::string& listName,
       out.push_back(
           makePicture(member, looks, label, reader.where() + " (n = " + std::to_string(n) + ")"));
     }
-  }
-  return ok;
+    return true;
+  });
 }
 
 bool parseSoundList(const std::string& text, const std::string& listName,
                     std::vector<SoundEntry>& out, std::vector<std::string>& errors) {
-  JsonRef root;
-  if (!loadList(text, listName, root, errors)) return false;
-  bool ok = true;
-  for (size_t i = 0; i < json_array_size(root.json); ++i) {
-    json_t* entry = json_array_get(root.json, i);
-    EntryReader reader(listName, i, errors);
-    if (!json_is_object(entry)) {
-      reader.fail("expected an object");
-      ok = false;
-      continue;
-    }
+  return readEntries(text, listName, errors, [&](json_t* entry, EntryReader& reader) {
     SoundEntry sound;
     sound.origin = reader.where();
     if (reader.string(entry, "name", sound.name, true)) {
@@ -424,13 +422,10 @@ bool parseSoundList(const std::string& text, const std::string& listName,
     } else {
       sound.seconds = effect ? 0.5 : 8.0;
     }
-    if (reader.failed()) {
-      ok = false;
-      continue;
-    }
+    if (reader.failed()) return false;
     out.push_back(std::move(sound));
-  }
-  return ok;
+    return true;
+  });
 }
 
 }  // namespace content

@@ -51,6 +51,9 @@ class Scene : public Node {
   std::string typeName() const override { return "Scene"; }
 
   PhysicsWorld* physicsWorld() const { return physicsWorld_.get(); }
+  // The type name of the scene's first child (the layer a game puts in its scene), or the
+  // scene's own when it is empty. For traces and tools.
+  std::string contentTypeName() const;
 
  public:
   // Prefer create(): it runs init().

@@ -120,8 +120,7 @@ int playCommand(const Arguments& args) {
 
   if (options.log) {
     stage::runner().setSceneEnterObserver([](stage::Scene* scene) {
-      const std::string name = scene->childCount() ? scene->children().front()->typeName() : scene->typeName();
-      std::fprintf(stderr, "[scene] %s\n", name.c_str());
+      std::fprintf(stderr, "[scene] %s\n", scene->contentTypeName().c_str());
     });
   }
 

@@ -53,12 +53,6 @@ std::string settingsObject(const std::vector<stage::SettingEntry>& entries) {
   return out + "}";
 }
 
-// The layer's class: the scene's first child, or the scene itself when it is empty.
-std::string sceneName(stage::Scene* scene) {
-  if (!scene->children().empty()) return scene->children().front()->typeName();
-  return scene->typeName();
-}
-
 bool needsLaunch(Op op) {
   switch (op) {
     case Op::Wait:
@@ -208,7 +202,7 @@ void Run::installObservers() {
 
   stage::runner().setSceneEnterObserver([this](stage::Scene* scene) {
     TraceEvent event = trace_.event("scene");
-    event.members.emplace_back("name", sceneName(scene));
+    event.members.emplace_back("name", scene->contentTypeName());
     trace_.write(event);
   });
 }
