@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "app/game_scenes.h"
 #include "bridge/bridge_messages.h"
 #include "scenes/front/policy.h"
 #include "settings/settings_keys.h"
@@ -32,7 +33,7 @@ void rememberDeviceSceneHeight() { g_deviceSceneHeight = currentDeviceSceneHeigh
 
 }  // namespace
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() { installGameScenes(); }
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::setFirstSceneFactory(FirstSceneFactory factory) {

@@ -1,11 +1,29 @@
-// The scenes the game moves between. Each factory returns a new scene holding its layer.
+// The scenes the game moves between. The table is filled by the application at launch (each
+// scene hands over its factory), so that the shared services that move between scenes name none.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "stage/node.h"
 #include "stage/scene.h"
 
+// Builds a new scene holding its layer.
+using SceneFactory = std::shared_ptr<stage::Scene> (*)();
+
+// Every scene another scene can open. An activity whose factory is null is not built yet: its
+// number opens the selection hub instead, so no button leaves the player stuck.
+struct SceneTable {
+  SceneFactory mainMenu = nullptr;
+  SceneFactory selection = nullptr;
+  // Activities 1 to 6, in the order the next buttons follow.
+  std::array<SceneFactory, 6> activities{};
+};
+
+// Replaces the table; called once by the launch (and by tests that build scenes directly).
+void installSceneTable(const SceneTable& table);
+
+// Null until the table names the scene.
 std::shared_ptr<stage::Scene> createMainMenuScene();
 std::shared_ptr<stage::Scene> createSelectionScene();
 // Activity n: 1 spa, 2 room cleaning, 3 festival, 4 eating, 5 play time, 6 arts and crafts;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_delegate.h"
+#include "app/game_scenes.h"
 #include "sdl_offscreen.h"
 #include "shared/scene_table.h"
 #include "stage/engine.h"
@@ -12,13 +13,12 @@
 
 namespace {
 
-using SceneFactory = std::shared_ptr<stage::Scene> (*)();
-
 void frameOf(benchmark::State& state, SceneFactory makeScene) {
   stage::HeadlessOptions options;
   options.assetRoot = NURSERY_ASSET_DIR;
   options.strict = false;
   stage::HeadlessStage headless(std::move(options));
+  installGameScenes();
   for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
   headless.run(makeScene());
   headless.advance(3.0);  // entry, idle start and the first loops are under way

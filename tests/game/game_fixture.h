@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "app/game_scenes.h"
 #include "bridge/bridge_channel.h"
 #include "stage/file_search.h"
 #include "stage/audio.h"
@@ -34,6 +35,7 @@ class GameStage {
  public:
   // `assetRoot` "" = the shipped content pack.
   explicit GameStage(const std::string& assetRoot = "") : stage_(options(assetRoot)) {
+    installGameScenes();
     for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
     setBridgeChannel(&channel_);
     stage::settings().setWriteObserver([this](const std::string& key, const stage::SettingValue& v) {
