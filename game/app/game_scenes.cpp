@@ -1,5 +1,6 @@
 #include "app/game_scenes.h"
 
+#include "scenes/activities/festival/festival.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -19,7 +20,7 @@ SceneTable gameScenes() {
   scenes.activities = {{
       GamePlaySceneSpa::createScene,  // 1 spa
       nullptr,                        // 2 room cleaning
-      nullptr,                        // 3 festival
+      GamePlaySceneFestival::createScene,  // 3 festival
       nullptr,                        // 4 eating
       nullptr,                        // 5 play time
       nullptr,                        // 6 arts and crafts

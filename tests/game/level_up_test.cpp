@@ -3,6 +3,7 @@
 
 #include "game_fixture.h"
 #include "shared/level_up.h"
+#include "shared/scene_table.h"
 
 namespace {
 
@@ -60,13 +61,18 @@ TEST(LevelUp, ATouchBesideTheButtonsOnlyPlaysTheSelectionSound) {
 }
 
 TEST(LevelUp, HomeNextAndReplayLeave) {
-  for (const char* button : {"home", "next", "replay"}) {
+  // What each button opens for the festival (3): the hub (7), the activity after it, itself; an
+  // activity not built yet opens the hub.
+  struct Case { const char* button; int opens; };
+  for (const Case& c : {Case{"home", 7}, Case{"next", 4}, Case{"replay", 3}}) {
     OverlayGame g(3);
     g.overlay->showLevelEnd();
     g.game.stage().advance(2.0);
-    g.game.stage().tap(g.button(button));
+    g.game.stage().tap(g.button(c.button));
     g.game.stage().advance(0.6);
-    EXPECT_EQ(runningLayer(), "GamePlaySceneSelection") << button;
+    const std::string opened = runningLayer();
+    auto expected = createActivityScene(c.opens);
+    EXPECT_EQ(opened, expected->childCount() ? expected->contentTypeName() : "") << c.button;
   }
 }
 
