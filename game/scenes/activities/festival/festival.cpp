@@ -86,10 +86,11 @@ void GamePlaySceneFestival::runTimelines() {
 
 void GamePlaySceneFestival::onEnter() {
   ActivityFrame::onEnter();
-  // The finger's sparkle waits in the middle, the success burst a little left of it.
-  if (touchEmitter_) {
-    touchEmitter_->setPosition(kScreenCentre);
-    touchEmitter_->setLocalZOrder(6);
+  // The finger's sparkle and its trail wait in the middle, the success burst a little left of it.
+  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
+    if (!e) continue;
+    e->setPosition(kScreenCentre);
+    e->setLocalZOrder(6);
   }
   if (burstEmitters_.size() > kExplosion) {
     explosion_ = burstEmitters_[kExplosion];
