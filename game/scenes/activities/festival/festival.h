@@ -14,6 +14,14 @@
 // chains that link the tasks (festival.cpp), handles the drags of the first three tasks
 // (festival_touch.cpp) and the dress-up (festival_dressup.cpp).
 //
+// One timeline runs on the whole of "festival.csb" and shows every track whenever it changes
+// frame, so the file animates nothing this class sets: it moves the mother, the babies and the
+// panels, brings the sticks, folded cloths and grid flags in by scale and rotation only (never by
+// position, opacity or visibility) and leaves the outlines and finished pieces alone. The frames
+// the class pauses it on (a picked stick's, a picked flag's) show the pieces at rest, and "ani0",
+// which takes the timeline over 1 s after the entry while the mother speaks, holds her and her
+// popup in place.
+//
 // Progress is a set of ready flags, each set by the chain of the step before and cleared by the
 // touch that takes the piece: stickReady[0..5] in turn -> foldReady[0..4] in turn -> all of
 // flagReady -> categoryReady (per baby) -> the level end.
@@ -77,7 +85,6 @@ class GamePlaySceneFestival : public ActivityFrame {
   void createGridItems();
 
   // --- chains (festival.cpp): the steps, in the order they come ---------------------------------
-  void babiesSmile();  // the intro chain of expressions
   void momComes();
   void momSpeaks();
   void popupSays();

@@ -130,8 +130,9 @@ void GamePlaySceneFestival::sendStickHome() {
   sticks[i]->runAction(seq(moveTo(kSlide, kStickHome[i]), callFunc([this, i] { stickWaits(i); })));
 }
 
-// Home again, the pieces are lined up from the returned one's place: the returned piece first
-// goes to the bottom, then every piece in index order takes its z-order plus one.
+// Home again, the returned piece first goes to z-order 0, then every piece in index order takes
+// the returned piece's z-order plus one (the returned piece itself included, so its own z-order
+// grows on the way).
 void GamePlaySceneFestival::sendFoldHome() {
   const int j = foldIndex;
   isDragging = false;
