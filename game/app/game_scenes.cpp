@@ -1,5 +1,6 @@
 #include "app/game_scenes.h"
 
+#include "scenes/activities/play_time/play_time.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -21,7 +22,7 @@ SceneTable gameScenes() {
       nullptr,                        // 2 room cleaning
       nullptr,                        // 3 festival
       nullptr,                        // 4 eating
-      nullptr,                        // 5 play time
+      GamePlayScenePlayTime::createScene,  // 5 play time
       nullptr,                        // 6 arts and crafts
   }};
   return scenes;
