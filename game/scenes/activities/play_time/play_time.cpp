@@ -135,11 +135,13 @@ void GamePlayScenePlayTime::runTimelines() {
   coloringTimeline = runSceneTimeline(coloring, "coloring.csb");
 }
 
-// Piece i of every stage waits hidden in the tray, half its size, until its stage comes.
+// Piece i of every stage waits hidden in the tray, half its size, until its stage comes. The
+// pieces are named "piece" + stage (1..3) + "_" + i, so that a script can find them.
 void GamePlayScenePlayTime::createPieces() {
   for (int r = 0; r < kStages; ++r) {
     for (int i = 0; i < kPieces; ++i) {
       auto piece = stage::Sprite::create(piecePicture(1, r + 1, i + 1));
+      piece->setName(numbered("piece", r + 1) + "_" + std::to_string(i));
       piece->setVisible(false);
       piece->setScale(kPieceScale);
       piece->setPosition(kPieceStarts[i]);
