@@ -9,6 +9,7 @@
 
 #include "game_fixture.h"
 #include "shared/scene_table.h"
+#include "stage/particle_emitter.h"
 #include "stage/sprite.h"
 
 namespace {
@@ -125,4 +126,24 @@ TEST(PlayTime, EveryLetterRoundAfterRound) {
       }
     }
   }
+}
+
+// A tap that starts a step but picks nothing up still ends for the scene, so the finger's
+// sparkle stops when the finger lifts.
+TEST(PlayTime, TheSparkleStopsWhenATapEnds) {
+  PlayTimeGame g;
+  stage::ParticleEmitter* sparkle = nullptr;
+  for (const auto& child : g.layer->children()) {
+    auto* emitter = dynamic_cast<stage::ParticleEmitter*>(child.get());
+    if (emitter && emitter->particleFile() == "particles/click.plist") sparkle = emitter;
+  }
+  ASSERT_NE(sparkle, nullptr);
+  g.game.stage().touchDown(g.centreOf("puzzleBox"));
+  EXPECT_TRUE(sparkle->isActive());
+  g.game.stage().touchUp(g.centreOf("puzzleBox"));
+  EXPECT_FALSE(sparkle->isActive());
+  EXPECT_FALSE(g.layer->isPuzzleBoxReady());
+  // A tap where nothing answers, too.
+  g.game.stage().tap({900, 300});
+  EXPECT_FALSE(sparkle->isActive());
 }

@@ -11,13 +11,16 @@ using namespace play_time;
 
 // --- a touch begins ------------------------------------------------------------------------------
 
-// Only a touch that picks a piece or the brush is claimed: its moves and its end come here.
+// Every touch that gets this far is claimed, not only one that picks a piece or the brush: the
+// finger's sparkle runs until the touch ends, and the end of an unclaimed touch would never
+// reach the frame to stop it. The moves and the end of a touch that picked nothing find no drag
+// and change nothing.
 bool GamePlayScenePlayTime::activityTouchBegan(stage::Vec2 point, const stage::Touch&) {
   if (puzzleBoxReady && hits(puzzleBox, point)) openPuzzleBox();
   for (int p = 0; p < kPuzzlePictures; ++p) {
     if (puzzleChoiceReady && hits(puzzleButtons[p], point)) choosePuzzle(p);
   }
-  if (pickPiece(point)) return true;
+  if (pickPiece(point)) return true;  // a piece: nothing else
   if (abcBoxReady && hits(abcBox, point)) openAbcBox();
   for (int k = 0; k < kLetters; ++k) {
     if (letterReady && hits(letterButtons[k], point)) chooseLetter(k);
@@ -29,13 +32,13 @@ bool GamePlayScenePlayTime::activityTouchBegan(stage::Vec2 point, const stage::T
   for (int k = 0; k < kTools; ++k) {
     if (toolReady[k] && hits(toolButtons[k], point)) openGrid(k);
   }
-  if (!touchGrid(point)) return false;
+  if (!touchGrid(point)) return true;  // a page arrow: nothing else
   if (!brushInUse && brushReady && hits(toolButtons[0], point)) {
     takeBrush();
-    return true;
+  } else if (colouringCloseReady && hits(coloringClose, point)) {
+    closeColouring();
   }
-  if (colouringCloseReady && hits(coloringClose, point)) closeColouring();
-  return false;
+  return true;
 }
 
 // Pieces i = 0..3, and for each the stages in turn. A picked piece is drawn over the others and
@@ -58,8 +61,8 @@ bool GamePlayScenePlayTime::pickPiece(stage::Vec2 point) {
   return false;
 }
 
-// The arrows answer only while they show, and keep the touch from going on; a visible picture
-// of the open grid is applied.
+// The arrows answer only while they show, and keep the touch from going on (false); a visible
+// picture of the open grid is applied.
 bool GamePlayScenePlayTime::touchGrid(stage::Vec2 point) {
   if (grid().up->isVisible() && hits(grid().up, point)) {
     gridPageUp();
