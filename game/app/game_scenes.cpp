@@ -1,6 +1,7 @@
 #include "app/game_scenes.h"
 
 #include "scenes/activities/festival/festival.h"
+#include "scenes/activities/play_time/play_time.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -22,7 +23,7 @@ SceneTable gameScenes() {
       nullptr,                        // 2 room cleaning
       GamePlaySceneFestival::createScene,  // 3 festival
       nullptr,                        // 4 eating
-      nullptr,                        // 5 play time
+      GamePlayScenePlayTime::createScene,  // 5 play time
       nullptr,                        // 6 arts and crafts
   }};
   return scenes;

@@ -38,6 +38,9 @@ void BM_SpaFrame(benchmark::State& state) {
 void BM_FestivalFrame(benchmark::State& state) {
   frameOf(state, [] { return createActivityScene(3); });
 }
+void BM_PlayTimeFrame(benchmark::State& state) {
+  frameOf(state, [] { return createActivityScene(5); });
+}
 
 }  // namespace
 
@@ -45,3 +48,4 @@ BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionHubFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpaFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FestivalFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayTimeFrame)->Unit(benchmark::kMillisecond);
