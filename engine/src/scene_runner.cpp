@@ -7,6 +7,7 @@
 #include "stage/event_dispatcher.h"
 #include "stage/scene.h"
 #include "stage/scheduler.h"
+#include "stage/texture_cache.h"
 
 namespace stage {
 
@@ -95,6 +96,7 @@ void SceneRunner::finishTransition() {
   updatePriorityRoots();
   if (old->isRunning()) old->onExit();
   old.reset();  // destroyed here, unless the game still holds it
+  textures().removeUnused();  // the old scene's pictures that the new one does not show
   if (running_) running_->onEnterTransitionDidFinish();
 }
 

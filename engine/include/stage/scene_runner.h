@@ -9,7 +9,8 @@
 // for (or of the next step, when asked between steps) the new scene enters (onEnter) while the
 // old one stays on the stage; the fade then runs `duration` seconds
 // of simulated time (drawn as old scene → black → new scene); when it ends the old scene exits
-// (onExit) and is destroyed, and then the new scene's onEnterTransitionDidFinish runs. No touch
+// (onExit) and is destroyed, the texture cache drops the pictures nothing holds any more
+// (TextureCache::removeUnused), and then the new scene's onEnterTransitionDidFinish runs. No touch
 // or key is delivered while a fade runs; touches in progress when it starts are forgotten.
 // A replacement requested while a fade runs completes that fade at once and starts the new one.
 //
