@@ -90,7 +90,9 @@ class SceneRunner {
   // or ended; returns whether it stepped.
   bool step(double dt);
   // Background: stop the frame loop; foreground: restart it. Nothing else changes.
-  void stopAnimation() { animating_ = false; }
+  // Stops the frame loop (the app goes to the background), committing the settings writes made
+  // so far; while stopped, every settings write commits by itself.
+  void stopAnimation();
   void startAnimation() { if (!ended_) animating_ = true; }
   bool isAnimating() const { return animating_ && !ended_; }
   // Ends the frame loop for good: the running scene exits and is released at once.
