@@ -276,7 +276,8 @@ void Renderer::addFilledQuad(const SDL_Vertex (&quad)[4]) {
   flush();
   const SDL_Color& c = quad[0].color;
   if (upright(quad)) {
-    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+    // An opaque fill needs no blending, and is many times faster without.
+    SDL_SetRenderDrawBlendMode(target_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(target_, &rect);
   } else {
