@@ -12,6 +12,8 @@ ListenerId EventDispatcher::add(EntryPtr entry) {
   entry->id = nextId_++;
   entry->arrival = nextArrival_++;
   entries_.push_back(entry);
+  byId_.emplace(entry->id, entry);
+  if (const Node* key = entry->node ? entry->node : entry->owner) byNode_[key].insert(entry->id);
   return entry->id;
 }
 
@@ -68,41 +70,64 @@ ListenerId EventDispatcher::addAccelerationListener(AccelerationListener listene
   return add(e);
 }
 
+void EventDispatcher::markRemoved(const EntryPtr& e) {
+  if (e->removed) return;
+  e->removed = true;
+  ++removedInEntries_;
+  byId_.erase(e->id);
+}
+
+void EventDispatcher::unindexNode(const Node* key, ListenerId id) {
+  auto it = byNode_.find(key);
+  if (it == byNode_.end()) return;
+  it->second.erase(id);
+  if (it->second.empty()) byNode_.erase(it);
+}
+
+// Removed entries leave the list once they make up half of it (never during a dispatch, which
+// walks copies of it), so that each removal costs constant time on average.
 void EventDispatcher::compact() {
-  if (dispatchDepth_ > 0) return;
+  if (dispatchDepth_ > 0 || removedInEntries_ == 0) return;
+  if (removedInEntries_ * 2 < entries_.size()) return;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const EntryPtr& e) { return e->removed; }),
                  entries_.end());
+  removedInEntries_ = 0;
 }
 
 void EventDispatcher::removeListener(ListenerId id) {
-  for (const EntryPtr& e : entries_) {
-    if (e->id == id) e->removed = true;
-  }
+  auto it = byId_.find(id);
+  if (it == byId_.end()) return;
+  const EntryPtr e = it->second;
+  if (const Node* key = e->node ? e->node : e->owner) unindexNode(key, id);
+  markRemoved(e);
   compact();
 }
 
 void EventDispatcher::removeListenersForNode(const Node* node) {
   if (!node) return;
-  for (const EntryPtr& e : entries_) {
-    if (e->node == node || e->owner == node) {
-      e->removed = true;
-      e->node = nullptr;  // the node may be dying: never touch it again
-      e->owner = nullptr;
-    }
+  auto it = byNode_.find(node);
+  if (it == byNode_.end()) return;
+  const std::unordered_set<ListenerId> ids = std::move(it->second);
+  byNode_.erase(it);
+  for (ListenerId id : ids) {
+    auto found = byId_.find(id);
+    if (found == byId_.end()) continue;
+    const EntryPtr e = found->second;
+    markRemoved(e);
+    e->node = nullptr;  // the node may be dying: never touch it again
+    e->owner = nullptr;
   }
   compact();
 }
 
 void EventDispatcher::removeAllListeners() {
-  for (const EntryPtr& e : entries_) e->removed = true;
+  for (const EntryPtr& e : entries_) markRemoved(e);
+  byNode_.clear();
   compact();
 }
 
-size_t EventDispatcher::listenerCount() const {
-  return static_cast<size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return !e->removed; }));
-}
+size_t EventDispatcher::listenerCount() const { return entries_.size() - removedInEntries_; }
 
 bool EventDispatcher::deliverable(const Entry& e) const {
   if (e.removed) return false;

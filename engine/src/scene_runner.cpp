@@ -7,6 +7,8 @@
 #include "stage/event_dispatcher.h"
 #include "stage/scene.h"
 #include "stage/scheduler.h"
+#include "stage/settings_store.h"
+#include "stage/texture_cache.h"
 
 namespace stage {
 
@@ -95,6 +97,7 @@ void SceneRunner::finishTransition() {
   updatePriorityRoots();
   if (old->isRunning()) old->onExit();
   old.reset();  // destroyed here, unless the game still holds it
+  textures().removeUnused();  // the old scene's pictures that the new one does not show
   if (running_) running_->onEnterTransitionDidFinish();
 }
 
@@ -128,7 +131,15 @@ bool SceneRunner::step(double dt) {
     if (fadeElapsed_ >= fadeDuration_ - 1e-9) finishTransition();
   }
   beginPendingTransition();
+  // The frame's settings writes (its touches' and callbacks' included) are one transaction.
+  settings().commit();
+  settings().setDeferredCommits(true);
   return true;
+}
+
+void SceneRunner::stopAnimation() {
+  animating_ = false;
+  if (Engine::alive()) settings().setDeferredCommits(false);
 }
 
 void SceneRunner::end() {
@@ -143,6 +154,7 @@ void SceneRunner::end() {
   if (Engine::alive()) events().setPriorityRoots({});
   if (old && old->isRunning()) old->onExit();
   if (current && current->isRunning()) current->onExit();
+  if (Engine::alive()) settings().setDeferredCommits(false);
 }
 
 // --- input -------------------------------------------------------------------------------------

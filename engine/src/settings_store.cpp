@@ -316,6 +316,7 @@ class SqliteSettingsStore final : public SettingsStore {
   }
 
   ~SqliteSettingsStore() override {
+    commit();
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_finalize(selectAll_);
@@ -365,6 +366,17 @@ class SqliteSettingsStore final : public SettingsStore {
     observer_ = std::move(shared);
   }
 
+  void setDeferredCommits(bool on) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!on) commitLocked();
+    deferred_ = on;
+  }
+
+  void commit() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    commitLocked();
+  }
+
  private:
   SqliteSettingsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
@@ -402,10 +414,47 @@ class SqliteSettingsStore final : public SettingsStore {
     return std::nullopt;
   }
 
+  // The value stored under `key`, of whatever type; call with mutex_ held.
+  std::optional<SettingValue> storedLocked(const std::string& key) const {
+    ResetOnExit reset(select_);
+    bindText(select_, 1, key);
+    if (sqlite3_step(select_) != SQLITE_ROW) return std::nullopt;
+    return decodeValue(select_, 0, 1);
+  }
+
+  void commitLocked() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    logf(kTag, "committing the writes to %s: %s; they are lost", path_.c_str(), sqlite3_errmsg(db_));
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
   void write(const std::string& key, const SettingValue& value) {
     std::shared_ptr<const WriteObserver> observer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      observer = observer_;
+      if (storedLocked(key) == value) {
+        // Unchanged: nothing to write or sync.
+      } else if (!writeLocked(key, value)) {
+        return;
+      }
+    }
+    if (observer) (*observer)(key, value);
+  }
+
+  bool writeLocked(const std::string& key, const SettingValue& value) {
+    if (deferred_ && !inTransaction_) {
+      const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        logf(kTag, "writing \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        return false;
+      }
+      inTransaction_ = true;
+    }
+    {
       ResetOnExit reset(upsert_);
       bindText(upsert_, 1, key);
       if (const bool* flag = std::get_if<bool>(&value)) {
@@ -422,11 +471,10 @@ class SqliteSettingsStore final : public SettingsStore {
       const int rc = sqlite3_step(upsert_);
       if (rc != SQLITE_DONE) {
         logf(kTag, "writing \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
-        return;
+        return false;
       }
-      observer = observer_;
     }
-    if (observer) (*observer)(key, value);
+    return true;
   }
 
   mutable std::mutex mutex_;
@@ -435,6 +483,8 @@ class SqliteSettingsStore final : public SettingsStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* selectAll_ = nullptr;
   const std::string path_;
+  bool deferred_ = false;
+  bool inTransaction_ = false;
   // Shared so that a write can call it after letting go of the lock while another thread replaces it.
   std::shared_ptr<const WriteObserver> observer_;
 };

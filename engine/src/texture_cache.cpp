@@ -1,5 +1,6 @@
 #include "stage/texture_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "stage/diagnostics.h"
@@ -14,14 +15,43 @@ Texture::~Texture() {
   if (backendHandle_ && backendDeleter_) backendDeleter_(backendHandle_);
 }
 
-const Image* Texture::pixels() const {
+namespace {
+
+// The one colour of every pixel, if the picture has a single colour.
+std::optional<Color4B> singleColor(const Image& image) {
+  if (image.empty()) return std::nullopt;
+  const uint8_t* p = image.data();
+  const size_t bytes = image.stride() * static_cast<size_t>(image.height());
+  for (size_t i = 4; i < bytes; i += 4) {
+    if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2] || p[i + 3] != p[3]) return std::nullopt;
+  }
+  return Color4B{p[0], p[1], p[2], p[3]};
+}
+
+bool everyPixelOpaque(const Image& image) {
+  const uint8_t* p = image.data();
+  const size_t bytes = image.stride() * static_cast<size_t>(image.height());
+  for (size_t i = 3; i < bytes; i += 4) {
+    if (p[i] != 255) return false;
+  }
+  return !image.empty();
+}
+
+}  // namespace
+
+const Image* Texture::decode(bool keep) const {
   std::string error;
   {
     std::lock_guard<std::mutex> lock(pixelsMutex_);
+    if (keep) keepPixels_ = true;
     if (pixels_) return pixels_.get();
     if (decodeFailed_) return nullptr;
     auto decoded = std::make_unique<Image>();
-    if (Image::loadPng(path_, *decoded, error)) {
+    const bool ok = Image::loadPng(path_, *decoded, error);
+    decodedOnce_ = true;
+    if (ok) {
+      uniform_ = singleColor(*decoded);
+      opaque_ = everyPixelOpaque(*decoded);
       pixels_ = std::move(decoded);
       return pixels_.get();
     }
@@ -32,10 +62,34 @@ const Image* Texture::pixels() const {
   return nullptr;
 }
 
+const Image* Texture::pixels() const { return decode(true); }
+
+const Image* Texture::pixelsForUpload() const { return decode(false); }
+
 void Texture::releasePixels() {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
   pixels_.reset();
   decodeFailed_ = false;
+}
+
+void Texture::releaseUploadedPixels() {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  if (!keepPixels_) pixels_.reset();
+}
+
+bool Texture::opaque() const {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  return opaque_;
+}
+
+bool Texture::decoded() const {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  return decodedOnce_;
+}
+
+std::optional<Color4B> Texture::uniformColor() const {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  return uniform_;
 }
 
 void Texture::setBackendHandle(void* handle, HandleDeleter deleter) {
@@ -83,7 +137,17 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
   auto texture = std::make_shared<Texture>(name, path, width, height);
   std::lock_guard<std::mutex> lock(mutex_);
   // Another thread may have loaded the same name meanwhile; its texture wins.
-  return textures_.emplace(name, std::move(texture)).first->second;
+  auto [it, added] = textures_.emplace(name, std::move(texture));
+  if (added) undecoded_.push_back(it->second);
+  return it->second;
+}
+
+void TextureCache::pruneUndecoded() {
+  undecoded_.erase(undecoded_.begin(), undecoded_.begin() + static_cast<std::ptrdiff_t>(undecodedNext_));
+  undecodedNext_ = 0;
+  undecoded_.erase(std::remove_if(undecoded_.begin(), undecoded_.end(),
+                                  [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
+                   undecoded_.end());
 }
 
 void TextureCache::removeAll() {
@@ -92,7 +156,43 @@ void TextureCache::removeAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     dropped.swap(textures_);
   }
+  {
+    // Pictures still held by a node stay in the queue; the dropped ones leave it once they die.
+    std::unordered_map<std::string, std::shared_ptr<Texture>>().swap(dropped);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pruneUndecoded();
+  }
   // Textures die here, outside the lock, so their backend deleters may use the cache.
+}
+
+void TextureCache::removeUnused() {
+  std::vector<std::shared_ptr<Texture>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (it->second.use_count() == 1) {
+        dropped.push_back(std::move(it->second));
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // As in removeAll(), the dropped textures die outside the lock.
+  dropped.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  pruneUndecoded();
+}
+
+std::shared_ptr<Texture> TextureCache::takeUndecoded() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  while (undecodedNext_ < undecoded_.size()) {
+    std::shared_ptr<Texture> texture = undecoded_[undecodedNext_++].lock();
+    if (texture && !texture->decoded()) return texture;
+  }
+  undecoded_.clear();
+  undecodedNext_ = 0;
+  return nullptr;
 }
 
 size_t TextureCache::size() const {

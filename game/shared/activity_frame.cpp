@@ -49,7 +49,9 @@ void stopActionsInTree(stage::Node& node) {
 
 bool ActivityFrame::init() {
   if (!loadAd::init()) return false;
-  stage::textures().removeAll();
+  // Each activity starts with only the pictures still on the stage: a replay shares the copy
+  // that is fading out instead of decoding every picture a second time.
+  stage::textures().removeUnused();
 
   listenToAccelerometer(this);
 

@@ -544,6 +544,61 @@ TEST(SettingsStoreFile, FileTheProcessMayNotUseIsSetAside) {
   }
 }
 
+// How many rows another connection (another process, say) sees in the store file.
+int rowsSeenFromOutside(const std::string& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  sqlite3_stmt* statement = nullptr;
+  int rows = -1;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM settings", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    rows = sqlite3_column_int(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST(SettingsStoreCommits, DeferredWritesAreReadAtOnceAndDurableAtTheCommit) {
+  TempDir dir;
+  auto settings = SettingsStore::open(dir.path());
+  ASSERT_TRUE(settings);
+  const std::string file = dir.file("settings.db");
+  settings->setDeferredCommits(true);
+  settings->setInt("a", 1);
+  settings->setString("b", "two");
+  EXPECT_EQ(settings->getInt("a"), 1) << "read back before the commit";
+  EXPECT_EQ(rowsSeenFromOutside(file), 0) << "not acknowledged yet";
+  settings->commit();
+  EXPECT_EQ(rowsSeenFromOutside(file), 2);
+  settings->setBool("c", true);
+  settings->setDeferredCommits(false);  // commits what waits
+  EXPECT_EQ(rowsSeenFromOutside(file), 3);
+  settings->setBool("d", true);
+  EXPECT_EQ(rowsSeenFromOutside(file), 4) << "without deferral each write commits by itself";
+  settings->setDeferredCommits(true);
+  settings->setInt("e", 5);
+  settings.reset();  // closing commits too
+  EXPECT_EQ(rowsSeenFromOutside(file), 5);
+}
+
+TEST(SettingsStoreCommits, WritingTheStoredValueAgainWritesNothing) {
+  TempDir dir;
+  auto settings = SettingsStore::open(dir.path());
+  ASSERT_TRUE(settings);
+  int heard = 0;
+  settings->setWriteObserver([&heard](const std::string&, const SettingValue&) { ++heard; });
+  settings->setInt("a", 1);
+  const auto walSize = [&] { return std::filesystem::file_size(dir.file("settings.db-wal")); };
+  const auto before = walSize();
+  for (int i = 0; i < 50; ++i) settings->setInt("a", 1);
+  EXPECT_EQ(walSize(), before) << "no page written, no sync";
+  EXPECT_EQ(heard, 51) << "the observer hears every write the game makes";
+  settings->setBool("a", true);  // the same number under another type is a change
+  EXPECT_GT(walSize(), before);
+  EXPECT_TRUE(settings->getBool("a"));
+}
+
 // The value the killed writer below gives its i-th key.
 SettingValue writerValue(int i) {
   switch (i % 3) {
@@ -580,8 +635,10 @@ class ChildReaper {
   pid_t child_;
 };
 
+// The writer works as the game does: frames of a few writes each, committed at the frame's end.
 TEST(SettingsStoreDurability, KilledWriterLosesNoCommittedWrite) {
   constexpr int kRounds = 5;
+  constexpr int kWritesPerFrame = 3;
   constexpr int kMaxWrites = 1000000;  // never reached: the writer is always killed first
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -599,10 +656,15 @@ TEST(SettingsStoreDurability, KilledWriterLosesNoCommittedWrite) {
       close(pipeFds[0]);
       auto settings = SettingsStore::open(dir.path());
       if (!settings) _exit(3);
-      for (int32_t i = 0; i < kMaxWrites; ++i) {
-        store(*settings, writerKey(round, i), writerValue(i));
-        // The write has returned, so it counts as committed from here on.
-        if (write(pipeFds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+      settings->setDeferredCommits(true);
+      for (int32_t frame = 0; frame * kWritesPerFrame < kMaxWrites; ++frame) {
+        const int32_t first = frame * kWritesPerFrame;
+        for (int32_t i = first; i < first + kWritesPerFrame; ++i) store(*settings, writerKey(round, i), writerValue(i));
+        settings->commit();
+        // The frame's commit has returned, so its writes count as acknowledged from here on.
+        for (int32_t i = first; i < first + kWritesPerFrame; ++i) {
+          if (write(pipeFds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+        }
       }
       _exit(0);
     }
@@ -639,22 +701,27 @@ TEST(SettingsStoreDurability, KilledWriterLosesNoCommittedWrite) {
     EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
     EXPECT_TRUE(setAsideNames(dir.path()).empty());
 
-    // Every reported write of every round so far is there. At most one more per round may be: it
-    // had committed when the writer died before reporting it.
+    // Every reported write of every round so far is there. At most one more frame per round may
+    // be, whole: it had committed when the writer died before reporting it.
     const auto entries = asMap(settings->all());
     size_t expectedAtLeast = 0;
     for (int r = 0; r <= round; ++r) {
-      const int committed = committedPerRound[r];
-      expectedAtLeast += static_cast<size_t>(committed);
-      for (int i = 0; i < committed + 1; ++i) {
+      const int reportedInRound = committedPerRound[r];
+      const int wholeFrames = reportedInRound / kWritesPerFrame * kWritesPerFrame;
+      expectedAtLeast += static_cast<size_t>(wholeFrames);
+      const bool nextFrameLanded = entries.count(writerKey(r, wholeFrames + kWritesPerFrame - 1)) > 0;
+      for (int i = 0; i < wholeFrames + kWritesPerFrame; ++i) {
         const auto found = entries.find(writerKey(r, i));
-        if (i == committed && found == entries.end()) continue;
+        if (i >= wholeFrames && !nextFrameLanded) {
+          ASSERT_EQ(found, entries.end()) << writerKey(r, i) << ": a frame lands whole or not at all";
+          continue;
+        }
         ASSERT_NE(found, entries.end()) << writerKey(r, i);
         ASSERT_EQ(found->second, writerValue(i)) << writerKey(r, i);
       }
     }
     EXPECT_GE(entries.size(), expectedAtLeast);
-    EXPECT_LE(entries.size(), expectedAtLeast + static_cast<size_t>(round + 1));
+    EXPECT_LE(entries.size(), expectedAtLeast + static_cast<size_t>((round + 1) * kWritesPerFrame));
   }
 }
 

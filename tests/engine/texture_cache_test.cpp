@@ -41,14 +41,18 @@ void putChunk(Bytes& out, const char* type, const Bytes& data) {
 
 // A minimal RGBA8 PNG encoder (stored deflate blocks). Pixel (x, y) is {x, y, x ^ y, 255}, so a
 // decoded picture can be checked pixel by pixel. `breakZlib` spoils the compressed stream while
-// keeping every chunk checksum valid.
-Bytes encodeTestPng(int w, int h, bool breakZlib = false) {
+// keeping every chunk checksum valid. With `solid`, every pixel is that colour instead.
+Bytes encodeTestPng(int w, int h, bool breakZlib = false, const stage::Color4B* solid = nullptr) {
   Bytes raw;
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);  // filter: none
     for (int x = 0; x < w; ++x) {
-      raw.insert(raw.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                             static_cast<uint8_t>(x ^ y), 255});
+      if (solid) {
+        raw.insert(raw.end(), {solid->r, solid->g, solid->b, solid->a});
+      } else {
+        raw.insert(raw.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                               static_cast<uint8_t>(x ^ y), 255});
+      }
     }
   }
   Bytes z = {0x78, 0x01};
@@ -189,6 +193,61 @@ TEST_F(TextureCacheTest, SameObjectWhileCachedAndHoldersOutliveRemoveAll) {
   a.reset();
   EXPECT_EQ(deleted, 1) << "the last holder releases the backend handle";
   EXPECT_TRUE(contentErrors_.empty());
+}
+
+TEST_F(TextureCacheTest, ASingleColourIsFoundWhenDecoded) {
+  const stage::Color4B dim(0, 0, 0, 150);
+  write("dim.png", encodeTestPng(960, 640, false, &dim));
+  write("one.png", encodeTestPng(1, 1, false, &dim));
+  write("gradient.png", encodeTestPng(8, 8));
+  stage::TextureCache cache(files_);
+  auto dimmer = cache.get("dim.png");
+  ASSERT_NE(dimmer, nullptr);
+  EXPECT_FALSE(dimmer->uniformColor()) << "unknown before the first decode";
+  ASSERT_NE(dimmer->pixelsForUpload(), nullptr);
+  ASSERT_TRUE(dimmer->uniformColor());
+  EXPECT_TRUE(*dimmer->uniformColor() == dim);
+  dimmer->releaseUploadedPixels();
+  EXPECT_TRUE(dimmer->decoded() && dimmer->uniformColor()) << "survives the pixels";
+
+  auto one = cache.get("one.png");
+  ASSERT_NE(one->pixels(), nullptr);
+  EXPECT_TRUE(one->uniformColor() && *one->uniformColor() == dim);
+  auto gradient = cache.get("gradient.png");
+  ASSERT_NE(gradient->pixels(), nullptr);
+  EXPECT_FALSE(gradient->uniformColor());
+  EXPECT_TRUE(contentErrors_.empty());
+}
+
+TEST_F(TextureCacheTest, PixelsAskedForAreKeptAfterAnUpload) {
+  write("hit.png", encodeTestPng(4, 4));
+  stage::TextureCache cache(files_);
+  auto texture = cache.get("hit.png");
+  const stage::Image* forHitTests = texture->pixels();
+  ASSERT_NE(forHitTests, nullptr);
+  texture->releaseUploadedPixels();
+  EXPECT_EQ(texture->pixelsForUpload(), forHitTests) << "a pixel hit test still reads them";
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedKeepsWhatIsHeldAndTheQueueGivesNewPicturesInOrder) {
+  write("a.png", encodeTestPng(4, 4));
+  write("b.png", encodeTestPng(2, 2));
+  write("c.png", encodeTestPng(3, 3));
+  stage::TextureCache cache(files_);
+  auto a = cache.get("a.png");
+  cache.get("b.png");
+  auto c = cache.get("c.png");
+  ASSERT_NE(c->pixels(), nullptr);  // decoded on demand: no longer waiting
+
+  EXPECT_EQ(cache.takeUndecoded(), a);
+  EXPECT_NE(cache.takeUndecoded(), nullptr) << "b";
+  EXPECT_EQ(cache.takeUndecoded(), nullptr) << "c was decoded already";
+
+  cache.removeUnused();
+  EXPECT_EQ(cache.size(), 2u) << "b was held by the cache alone";
+  EXPECT_EQ(cache.get("a.png"), a) << "a scene built again shares the held picture";
+  auto b = cache.get("b.png");
+  EXPECT_EQ(cache.takeUndecoded(), b) << "a reloaded picture waits again";
 }
 
 TEST_F(TextureCacheTest, BackendHandleReplacementAndDetach) {

@@ -245,7 +245,18 @@ TEST_F(RenderTest, ParticlesAreDrawnWhereTheEmitterIs) {
 }
 
 TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
-  addSprite("red.png", {100, 100});
+  // Red with one black corner pixel: a picture of more than one colour is uploaded.
+  std::vector<uint8_t> pixels(40 * 40 * 4, 0);
+  for (size_t i = 0; i + 4 < pixels.size(); i += 4) pixels[i] = pixels[i + 3] = 255;
+  pixels[pixels.size() - 1] = 255;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 40;
+  image.height = 40;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("mostlyRed.png").c_str(), 0, pixels.data(), 0,
+                                      nullptr));
+  addSprite("mostlyRed.png", {100, 100});
   auto window = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
   stage::sdl::OffscreenRenderer shots(960, 640);
   window->draw(stage::runner());
@@ -261,6 +272,46 @@ TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
   addSprite("green.png", {100, 100});
   shots.draw(stage::runner());
   EXPECT_TRUE(near(shots.capture().pixel(100, 540), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, PicturesOfOneColourAreFilledNotUploaded) {
+  assets_.writePng("dim.png", 960, 640, 0x00000080u);  // black at half opacity
+  addSprite("backdrop.png", {480, 320});
+  addSprite("dim.png", {480, 320});
+  stage::Sprite* turned = addSprite("white.png", {700, 200});
+  turned->setRotation(45);
+  turned->setColor({0, 255, 0});
+  turned->setOpacity(255);
+  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  offscreen.draw(stage::runner());
+  frame_ = offscreen.capture();
+  EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 0);
+  EXPECT_TRUE(near(at(100, 100), {128, 0, 0, 255})) << "red under the dimmer";
+  EXPECT_TRUE(near(at(700, 200), {0, 255, 0, 255})) << "a turned, tinted fill, drawn on top";
+  EXPECT_TRUE(near(at(700 + 24, 200), {0, 255, 0, 255})) << "a corner of the turned square";
+  EXPECT_TRUE(near(at(700 + 17, 200 + 17), {128, 0, 0, 255})) << "where an upright square would be";
+}
+
+TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
+  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  offscreen.draw(stage::runner());
+  std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+  pixels[0] = 0;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 8;
+  image.height = 8;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("twoTone.png").c_str(), 0, pixels.data(), 0,
+                                      nullptr));
+  auto ahead = stage::Sprite::create("twoTone.png");
+  offscreen.draw(stage::runner());
+  EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 1);
+  ahead->setPosition({480, 320});
+  scene_->add(ahead);
+  offscreen.draw(stage::runner());
+  EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 0) << "uploaded the frame before";
+  EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 0);
 }
 
 TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "stage/draw_order.h"
+#include "stage/engine.h"
 #include "stage/image.h"
 #include "stage/log.h"
 #include "stage/particle_emitter.h"
@@ -104,8 +107,9 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
     // Uploaded by another renderer (a window and an offscreen one): this one needs its own.
   }
   auto* upload = new Upload{id_, nullptr};
-  const Image* image = texture->pixels();  // reports a decoding failure itself
-  if (image && !image->empty()) {
+  const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
+  // A picture of one colour is drawn as a filled rectangle: it needs no upload.
+  if (image && !image->empty() && !texture->uniformColor()) {
     upload->texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                         image->width(), image->height());
     if (upload->texture) {
@@ -118,6 +122,7 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
     }
   }
   texture->setBackendHandle(upload, destroyUpload);
+  texture->releaseUploadedPixels();
 
   if (uploaded_.size() >= pruneAt_) {
     uploaded_.erase(std::remove_if(uploaded_.begin(), uploaded_.end(),
@@ -130,11 +135,22 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
 }
 
 void Renderer::draw(const SceneRunner& runner) {
+  prepareAhead();
   drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
 }
 
+void Renderer::prepareAhead() {
+  stats_.preparedAhead = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::shared_ptr<Texture> texture = textures().takeUndecoded()) {
+    textureFor(texture);
+    ++stats_.preparedAhead;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= prepareBudget_) break;
+  }
+}
+
 void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
-  stats_ = {};
+  stats_ = FrameStats{0, 0, 0, stats_.preparedAhead};
   SDL_SetRenderDrawColor(target_, clear_.r, clear_.g, clear_.b, 255);
   SDL_RenderClear(target_);
   if (SDL_GetRendererOutputSize(target_, &outWidth_, &outHeight_) != 0) return;
@@ -166,19 +182,32 @@ void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
 }
 
 void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
-  SDL_Texture* texture = textureFor(sprite.texture());
-  if (!texture) return;
+  SDL_Texture* texture = textureFor(sprite.texture());  // decodes first, finding a single colour
+  const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
+  if (!texture && !uniform) return;
   const Size size = sprite.contentSize();
   float u0 = 0.0f, u1 = 1.0f;
   if (sprite.flippedX()) std::swap(u0, u1);
-  const SDL_Color color = vertexColor(sprite.color(), sprite.displayedOpacity());
+  SDL_Color color = vertexColor(sprite.color(), sprite.displayedOpacity());
+  if (uniform) {
+    color = {static_cast<uint8_t>(color.r * uniform->r / 255u), static_cast<uint8_t>(color.g * uniform->g / 255u),
+             static_cast<uint8_t>(color.b * uniform->b / 255u), static_cast<uint8_t>(color.a * uniform->a / 255u)};
+    if (color.a == 0) return;
+  }
   const SDL_Vertex quad[4] = {
       {at.apply(0, size.height), color, {u0, 0.0f}},
       {at.apply(size.width, size.height), color, {u1, 0.0f}},
       {at.apply(0, 0), color, {u0, 1.0f}},
       {at.apply(size.width, 0), color, {u1, 1.0f}},
   };
-  addQuad(texture, SDL_BLENDMODE_BLEND, quad);
+  if (uniform) {
+    addFilledQuad(quad);
+  } else {
+    // An opaque picture drawn fully opaque covers what is below: copying it without blending
+    // is the same picture, about twice as fast in the software renderer.
+    const bool covers = color.a == 255 && sprite.texture()->opaque();
+    addQuad(texture, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, quad);
+  }
 }
 
 void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
@@ -217,8 +246,7 @@ void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
   }
 }
 
-void Renderer::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex (&quad)[4]) {
-  // Quads wholly outside the output cost the software renderer time for nothing.
+bool Renderer::onOutput(const SDL_Vertex (&quad)[4], SDL_FRect& bounds) const {
   float x0 = quad[0].position.x, x1 = x0, y0 = quad[0].position.y, y1 = y0;
   for (int i = 1; i < 4; ++i) {
     x0 = std::min(x0, quad[i].position.x);
@@ -226,10 +254,43 @@ void Renderer::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vert
     y0 = std::min(y0, quad[i].position.y);
     y1 = std::max(y1, quad[i].position.y);
   }
-  if (x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(outWidth_) ||
-      y0 >= static_cast<float>(outHeight_) || x1 - x0 < 1e-3f || y1 - y0 < 1e-3f) {
-    return;  // off the output, or flat (a scale of 0)
+  bounds = {x0, y0, x1 - x0, y1 - y0};
+  return !(x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(outWidth_) ||
+           y0 >= static_cast<float>(outHeight_) || x1 - x0 < 1e-3f || y1 - y0 < 1e-3f);
+}
+
+namespace {
+
+bool upright(const SDL_Vertex (&quad)[4]) {
+  const float slack = 1e-3f;
+  return std::fabs(quad[1].position.y - quad[0].position.y) < slack &&
+         std::fabs(quad[2].position.x - quad[0].position.x) < slack;
+}
+
+}  // namespace
+
+void Renderer::addFilledQuad(const SDL_Vertex (&quad)[4]) {
+  SDL_FRect rect;
+  if (!onOutput(quad, rect)) return;
+  ++stats_.quads;
+  flush();
+  const SDL_Color& c = quad[0].color;
+  if (upright(quad)) {
+    // An opaque fill needs no blending, and is many times faster without.
+    SDL_SetRenderDrawBlendMode(target_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(target_, &rect);
+  } else {
+    const int corners[6] = {0, 1, 2, 2, 1, 3};
+    SDL_RenderGeometry(target_, nullptr, quad, 4, corners, 6);
   }
+  ++stats_.batches;
+}
+
+void Renderer::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex (&quad)[4]) {
+  // Quads wholly outside the output cost the software renderer time for nothing.
+  SDL_FRect bounds;
+  if (!onOutput(quad, bounds)) return;  // off the output, or flat (a scale of 0)
   ++stats_.quads;
 
   // Upright rectangles (the common case: no rotation) are texture copies, flipped as needed:
@@ -237,14 +298,12 @@ void Renderer::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vert
   // (see piecesFor), and its copy path is several times faster.
   const float across = quad[1].position.x - quad[0].position.x;
   const float down = quad[2].position.y - quad[0].position.y;
-  const float slack = 1e-3f;
-  if (std::fabs(quad[1].position.y - quad[0].position.y) < slack &&
-      std::fabs(quad[2].position.x - quad[0].position.x) < slack) {
+  if (upright(quad)) {
     flush();
     int flip = SDL_FLIP_NONE;
     if (across * (quad[1].tex_coord.x - quad[0].tex_coord.x) < 0.0f) flip |= SDL_FLIP_HORIZONTAL;
     if (down * (quad[2].tex_coord.y - quad[0].tex_coord.y) < 0.0f) flip |= SDL_FLIP_VERTICAL;
-    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+    const SDL_FRect& rect = bounds;
     const SDL_Color& c = quad[0].color;
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);

@@ -7,8 +7,14 @@
 // additive or normal blending), then the black overlay of a fade. The design area is stretched
 // to the whole output (exact fit); design y points up.
 //
-// Pictures are uploaded on first use from Texture::pixels() and kept in the texture's backend
-// handle, so a texture dropped by the texture cache frees its SDL_Texture with it. The SDL
+// Pictures are decoded and uploaded ahead: each draw() first takes the texture cache's new,
+// undecoded pictures (a scene being built, or fading in) and uploads them, for at most
+// prepareBudget() seconds of the frame; a picture not prepared by its first drawn frame is
+// decoded then. Uploads are kept in the texture's backend handle, so a texture dropped by the
+// texture cache frees its SDL_Texture with it; the decoded pixels are then freed unless a pixel
+// hit test asked for them. A picture of one uniform colour is not uploaded: it is drawn as a
+// filled rectangle of that colour times the tint and opacity; a wholly opaque picture drawn at
+// full opacity is copied without blending. The SDL
 // backend owns that handle slot. Upright quads are texture copies (flipped as needed); turned
 // ones are triangles, consecutive ones with the same texture and blending sent in one
 // SDL_RenderGeometry call. Vertex storage is reused from frame to frame.
@@ -54,7 +60,11 @@ class Renderer {
     int quads = 0;    // sprites and particles sent
     int batches = 0;  // texture copies and SDL_RenderGeometry calls
     int uploads = 0;  // textures uploaded during the frame
+    int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
   };
+  // Seconds of each draw() spent at most on preparing pictures ahead (default 1.5 ms).
+  void setPrepareBudget(double seconds) { prepareBudget_ = seconds; }
+  double prepareBudget() const { return prepareBudget_; }
   const FrameStats& lastFrame() const { return stats_; }
 
   SDL_Renderer* target() const { return target_; }
@@ -62,6 +72,11 @@ class Renderer {
  private:
   struct Placement;  // design → output pixels for one node
 
+  void prepareAhead();
+  // Whether the quad shows on the output; `bounds` gets its bounding rectangle.
+  bool onOutput(const SDL_Vertex (&quad)[4], SDL_FRect& bounds) const;
+  // Queues a quad of one colour (the vertices' own), with normal blending.
+  void addFilledQuad(const SDL_Vertex (&quad)[4]);
   void drawSprite(Sprite& sprite, const Placement& at);
   void drawEmitter(ParticleEmitter& emitter, const Placement& at);
   // The SDL texture for `texture`, uploading it on first use; null when it cannot be made.
@@ -76,6 +91,7 @@ class Renderer {
   SDL_Renderer* const target_;
   const uint64_t id_;
   bool software_ = false;
+  double prepareBudget_ = 0.0015;
   Color3B clear_ = Color3B::black();
   int outWidth_ = 0;
   int outHeight_ = 0;

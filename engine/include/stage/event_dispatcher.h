@@ -7,9 +7,13 @@
 //
 // Removal is safe at any time, also from inside a handler: a removed listener gets nothing more,
 // not even from the dispatch under way. Removing an unknown or already removed id does nothing.
+// Removing one listener, or the listeners of one node, takes constant time on average (besides
+// that node's own listeners), so tearing down a tree of n nodes with listeners is linear in n.
 #pragma once
 
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -84,9 +88,16 @@ class EventDispatcher {
   std::vector<EntryPtr> ordered(Kind kind) const;
   bool deliverable(const Entry& e) const;
   void endTouch(int id, Vec2 location, bool cancelled);
+  // Marks `e` removed and drops it from the indexes; it leaves `entries_` at the next compaction.
+  void markRemoved(const EntryPtr& e);
+  void unindexNode(const Node* key, ListenerId id);
   void compact();
 
   std::vector<EntryPtr> entries_;
+  std::unordered_map<ListenerId, EntryPtr> byId_;
+  // Live entries by the node that serves them (scene graph) or owns them (fixed priority).
+  std::unordered_map<const Node*, std::unordered_set<ListenerId>> byNode_;
+  size_t removedInEntries_ = 0;
   std::map<int, TouchState> touches_;
   std::vector<Node*> roots_;
   ListenerId nextId_ = 1;

@@ -9,7 +9,8 @@
 // for (or of the next step, when asked between steps) the new scene enters (onEnter) while the
 // old one stays on the stage; the fade then runs `duration` seconds
 // of simulated time (drawn as old scene → black → new scene); when it ends the old scene exits
-// (onExit) and is destroyed, and then the new scene's onEnterTransitionDidFinish runs. No touch
+// (onExit) and is destroyed, the texture cache drops the pictures nothing holds any more
+// (TextureCache::removeUnused), and then the new scene's onEnterTransitionDidFinish runs. No touch
 // or key is delivered while a fade runs; touches in progress when it starts are forgotten.
 // A replacement requested while a fade runs completes that fade at once and starts the new one.
 //
@@ -89,7 +90,9 @@ class SceneRunner {
   // or ended; returns whether it stepped.
   bool step(double dt);
   // Background: stop the frame loop; foreground: restart it. Nothing else changes.
-  void stopAnimation() { animating_ = false; }
+  // Stops the frame loop (the app goes to the background), committing the settings writes made
+  // so far; while stopped, every settings write commits by itself.
+  void stopAnimation();
   void startAnimation() { if (!ended_) animating_ = true; }
   bool isAnimating() const { return animating_ && !ended_; }
   // Ends the frame loop for good: the running scene exits and is released at once.

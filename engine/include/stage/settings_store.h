@@ -1,8 +1,14 @@
 // The key-value settings store: bool, 32-bit int and string values under string keys.
 //
-// Every write is persisted before the call returns (a committed write survives the process being
-// killed at any moment afterwards); the file is never left corrupt. Thread-safe: any thread may
-// read or write; each call reads or writes one key. Reads name their own default for an absent key.
+// A write is acknowledged once it is durable: it then survives the process being killed at any
+// moment afterwards, and the file is never left corrupt. By default a write is acknowledged when
+// the call returns. With deferred commits on (the scene runner turns them on while the frame loop
+// runs), the writes made until the next commit() form one transaction, acknowledged when commit()
+// returns: the runner commits at the end of every frame step, when the loop stops (background) and
+// when it ends, and the store commits when it is destroyed. Reads see every write at once either
+// way. A write of the value already stored under the key (same type, same value) writes nothing,
+// though the write observer still hears of it. Thread-safe: any thread may read or write; each call
+// reads or writes one key. Reads name their own default for an absent key.
 // A key holds one value; writing another type under it replaces the value and its type.
 // Reading a key stored under another type returns the default.
 #pragma once
@@ -57,6 +63,12 @@ class SettingsStore {
 
   // Replaces the write observer (the headless runner traces writes through it).
   virtual void setWriteObserver(WriteObserver observer) = 0;
+
+  // Groups later writes into one transaction until commit() (on), or commits every write by itself
+  // (off, the default). Turning it off commits first.
+  virtual void setDeferredCommits(bool /*on*/) {}
+  // Makes every write so far durable: one transaction, one sync. Does nothing when none waits.
+  virtual void commit() {}
 };
 
 }  // namespace stage

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "stage/image.h"
 
@@ -37,9 +39,22 @@ class Texture {
 
   // The decoded pixels, decoding the file on the first call; null when decoding fails (reported
   // once through reportContentError). Thread-safe; the image stays valid until releasePixels().
+  // A caller of pixels() reads them beyond an upload (a pixel hit test), so from then on the
+  // pixels are kept: releaseUploadedPixels() no longer drops them.
   const Image* pixels() const;
+  // As pixels(), for a renderer that uploads them and then calls releaseUploadedPixels().
+  const Image* pixelsForUpload() const;
   // Drops decoded pixels (e.g. once a renderer has uploaded them); a later pixels() decodes again.
   void releasePixels();
+  // Drops the decoded pixels after an upload, unless pixels() was asked for them.
+  void releaseUploadedPixels();
+  // Whether the pixels have been decoded (successfully or not) at least once.
+  bool decoded() const;
+  // The colour of every pixel when the picture is of one uniform colour (a dimmer, a black band),
+  // found when it is decoded; empty before the first decode and for any other picture.
+  std::optional<Color4B> uniformColor() const;
+  // Whether every pixel is fully opaque (a backdrop), found when it is decoded; false before.
+  bool opaque() const;
 
   // An opaque slot for the renderer; not locked, so use it from the rendering thread only.
   void* backendHandle() const { return backendHandle_; }
@@ -55,16 +70,23 @@ class Texture {
   const int width_;
   const int height_;
 
+  const Image* decode(bool keep) const;
+
   mutable std::mutex pixelsMutex_;
   mutable std::unique_ptr<Image> pixels_;
   mutable bool decodeFailed_ = false;
+  mutable bool decodedOnce_ = false;
+  mutable bool keepPixels_ = false;
+  mutable std::optional<Color4B> uniform_;
+  mutable bool opaque_ = false;
 
   void* backendHandle_ = nullptr;
   HandleDeleter backendDeleter_;
 };
 
-// Loads textures by content name through a FileSearch and keeps them until removeAll().
-// Thread-safe.
+// Loads textures by content name through a FileSearch and keeps them until removeAll() or
+// removeUnused(). Textures made since the last takeUndecoded() wait in a queue, so that a renderer
+// can decode and upload a new scene's pictures ahead of its first drawn frame. Thread-safe.
 class TextureCache {
  public:
   // `files` must outlive the cache.
@@ -79,6 +101,11 @@ class TextureCache {
   std::shared_ptr<Texture> get(const std::string& name);
   // Drops every cached texture; holders of a texture keep it alive.
   void removeAll();
+  // Drops the textures that nothing but the cache holds; those still on the stage stay cached,
+  // so a scene built again while its previous copy still shows (a replay) shares its pictures.
+  void removeUnused();
+  // The next cached texture not decoded yet, in the order they were made; null when none waits.
+  std::shared_ptr<Texture> takeUndecoded();
   // The number of cached textures.
   size_t size() const;
 
@@ -86,6 +113,11 @@ class TextureCache {
   FileSearch& files_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+  // Drops the queue's taken and dead entries; call with mutex_ held.
+  void pruneUndecoded();
+
+  std::vector<std::weak_ptr<Texture>> undecoded_;
+  size_t undecodedNext_ = 0;
 };
 
 }  // namespace stage

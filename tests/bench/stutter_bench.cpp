@@ -1,0 +1,155 @@
+// The long frames a child would see as a stutter, each measured as the worst step + offscreen
+// draw at 960 × 640 (or the size given) among the frames concerned, set against the 33.3 ms
+// budget of 30 frames per second: the launch and the boot scenes with the settings store on a
+// real file, the frames around each scene change (the build, the fade, the first frame after)
+// and the level-end overlay.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "app/app_delegate.h"
+#include "app/game_scenes.h"
+#include "sdl_offscreen.h"
+#include "shared/activity_frame.h"
+#include "shared/scene_table.h"
+#include "stage/engine.h"
+#include "stage/file_search.h"
+#include "stage/headless_stage.h"
+#include "stage/scene.h"
+#include "stage/scene_runner.h"
+#include "stage/settings_store.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Times whatever it is given and keeps the worst.
+struct WorstFrame {
+  double worst = 0.0;
+  double last = 0.0;
+  void time(const std::function<void()>& frame) {
+    const Clock::time_point start = Clock::now();
+    frame();
+    last = std::chrono::duration<double>(Clock::now() - start).count();
+    worst = std::max(worst, last);
+  }
+};
+
+stage::HeadlessOptions gameOptions(std::unique_ptr<stage::SettingsStore> store = nullptr) {
+  stage::HeadlessOptions options;
+  options.assetRoot = NURSERY_ASSET_DIR;
+  options.strict = false;
+  options.settings = std::move(store);
+  return options;
+}
+
+void addSearchPaths() {
+  for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
+}
+
+// Steps and draws `frames` frames, timing each.
+void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
+  for (int i = 0; i < count; ++i) {
+    frames.time([&] {
+      stage::runner().step(1.0 / 30.0);
+      out.draw(stage::runner());
+    });
+  }
+}
+
+void report(benchmark::State& state, const WorstFrame& frames) {
+  state.SetIterationTime(frames.worst);
+  state.counters["budget_share"] = frames.worst / (1.0 / 30.0);
+}
+
+// The launch (settings resets, banner request, the boot scene) through the splash into the main
+// menu, with the store in a file as on a phone.
+void BM_LaunchToMenu(benchmark::State& state) {
+  double launchFrame = 0.0;
+  for (auto _ : state) {
+    testing_support::TempDir dir;
+    stage::HeadlessStage headless(gameOptions(stage::SettingsStore::open(dir.path())));
+    stage::sdl::OffscreenRenderer out(960, 640);
+    AppDelegate app;
+    WorstFrame frames;
+    frames.time([&] {
+      app.applicationDidFinishLaunching();
+      stage::runner().step(1.0 / 30.0);
+      out.draw(stage::runner());
+    });
+    launchFrame = frames.last;
+    play(out, frames, 30 * 6);  // boot 0.4 s, splash 3 s, the menu's entry
+    report(state, frames);
+  }
+  state.counters["launch_frame_ms"] = launchFrame * 1000.0;
+}
+
+// From `from` to `to`: the frame that builds the new scene and starts the fade, the fade's
+// frames and the first second of the new scene.
+void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
+  for (auto _ : state) {
+    stage::HeadlessStage headless(gameOptions());
+    installGameScenes();
+    addSearchPaths();
+    stage::sdl::OffscreenRenderer out(960, 640);
+    headless.run(from());
+    WorstFrame settle;
+    play(out, settle, 60);
+    WorstFrame frames;
+    frames.time([&] {
+      stage::runner().replaceScene(to());
+      stage::runner().step(1.0 / 30.0);
+      out.draw(stage::runner());
+    });
+    play(out, frames, 30);
+    report(state, frames);
+  }
+}
+
+std::shared_ptr<stage::Scene> spa() { return createActivityScene(1); }
+
+void BM_SceneChange_MenuToHub(benchmark::State& state) {
+  sceneChange(state, createMainMenuScene, createSelectionScene);
+}
+void BM_SceneChange_HubToMenu(benchmark::State& state) {
+  sceneChange(state, createSelectionScene, createMainMenuScene);
+}
+void BM_SceneChange_HubToSpa(benchmark::State& state) { sceneChange(state, createSelectionScene, spa); }
+void BM_SceneChange_SpaReplay(benchmark::State& state) { sceneChange(state, spa, spa); }
+
+// The spa with its level-end overlay up, at the output size given.
+void BM_LevelEndFrame(benchmark::State& state) {
+  stage::HeadlessStage headless(gameOptions());
+  installGameScenes();
+  addSearchPaths();
+  stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  headless.run(spa());
+  headless.advance(3.0);
+  auto* frame = dynamic_cast<ActivityFrame*>(stage::runner().runningScene()->children().front().get());
+  if (frame) frame->showLevelEndOverlay();
+  WorstFrame settle;
+  play(out, settle, 90);  // the overlay's entry has settled
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    stage::runner().step(1.0 / 30.0);
+    out.draw(stage::runner());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LaunchToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChange_MenuToHub)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChange_HubToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChange_HubToSpa)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChange_SpaReplay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelEndFrame)
+    ->UseManualTime()
+    ->Args({960, 640})
+    ->Args({1920, 1080})
+    ->Args({2560, 1600})
+    ->Unit(benchmark::kMillisecond);
