@@ -1,5 +1,6 @@
 #include "app/game_scenes.h"
 
+#include "scenes/activities/room_cleaning/room_cleaning.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -18,7 +19,7 @@ SceneTable gameScenes() {
   // Activities in the order the next buttons follow; an empty entry opens the hub meanwhile.
   scenes.activities = {{
       GamePlaySceneSpa::createScene,  // 1 spa
-      nullptr,                        // 2 room cleaning
+      GamePlaySceneRoomCleaning::createScene,  // 2 room cleaning
       nullptr,                        // 3 festival
       nullptr,                        // 4 eating
       nullptr,                        // 5 play time
