@@ -319,9 +319,12 @@ void GamePlaySceneRoomCleaning::decorationApplied(int category) {
   if (std::all_of(decorDone.begin(), decorDone.end(), [](bool d) { return d; })) startEndChain();
 }
 
+// A grid a quick player opened while the last decoration was still in flight closes too: it
+// would otherwise stay on screen, and answer, under the level-end overlay.
 void GamePlaySceneRoomCleaning::startEndChain() {
   decorTimeline->gotoFrameAndPlay(0, false);
   decorButtonReady.fill(false);
+  gridFunOut1();
   decorArea->runAction(
       seq(delayTime(0.3), stage::ease(stage::Ease::BackIn, stage::moveTo(0.5, kDecorAreaOut)),
           callFunc([this] { playTimeline(mainTimeline_, "motherComes", false); }),  //
