@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "scenes/activities/room_cleaning/room_cleaning_layout.h"
+#include "shared/rub_counter.h"
 #include "shared/scene_files.h"
 #include "shared/scene_table.h"
 #include "stage/actions.h"
@@ -241,7 +242,7 @@ void GamePlaySceneRoomCleaning::pickBroom(Patch patch) {
 bool GamePlaySceneRoomCleaning::sweep(Patch patch, stage::Vec2 point) {
   stage::Node* target = patch == Patch::Dust ? dust : water;
   broom->setPosition(point);
-  if (!overlaps(broom, target)) return false;
+  if (!checkCollosion(broom, target)) return false;
   handTimeline->gotoFrameAndPause(0);
   if (!rubbing) {
     rubbing = true;
@@ -252,7 +253,7 @@ bool GamePlaySceneRoomCleaning::sweep(Patch patch, stage::Vec2 point) {
     }
   }
   --rubLevel;
-  target->setOpacity(static_cast<uint8_t>(static_cast<uint32_t>(rubLevel) & 0xFFu));
+  target->setOpacity(rubOpacity(rubLevel));
   if (rubLevel >= kSweptBelow) return false;
   rubLevel = 0;
   target->setOpacity(0);

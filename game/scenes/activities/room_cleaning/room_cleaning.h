@@ -58,8 +58,6 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   // Read-only views of the progress, for tests.
   bool isBusy() const { return busy; }
   bool isTouchBlocked() const { return touchBlocked; }
-  int32_t currentRubLevel() const { return rubLevel; }
-  bool decorationDone(int category) const { return decorDone[static_cast<size_t>(category)]; }
 
  protected:
   bool buildContent() override;
@@ -130,11 +128,10 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void touchGridPictures(stage::Vec2 point);
 
   // --- small helpers -----------------------------------------------------------------------------
+  // A node is hit when its box in its parent's space holds the point; a drop is two boxes meeting
+  // (checkCollosion).
   static bool hits(const stage::Node* node, stage::Vec2 point) {
     return node->boundingBox().containsPoint(point);
-  }
-  static bool overlaps(const stage::Node* a, const stage::Node* b) {
-    return a->boundingBox().intersectsRect(b->boundingBox());
   }
   void burst();
   void playRandomExpressionLine();
@@ -164,7 +161,6 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   int32_t bedPartsLevel = 255;
   std::array<bool, kDecorCategories> decorButtonReady{};
   std::array<bool, kDecorCategories> decorDone{};
-  bool endChainStarted = false;
 
   // --- nodes
   // ----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "scenes/activities/room_cleaning/room_cleaning.h"
 #include "scenes/activities/room_cleaning/room_cleaning_layout.h"
+#include "shared/rub_counter.h"
 #include "shared/scene_files.h"
 #include "stage/actions.h"
 #include "stage/sprite.h"
@@ -143,7 +144,7 @@ void GamePlaySceneRoomCleaning::takeBrush() {
 // The new cover shows through as the old blanket and pillow fade, one step per counted move.
 bool GamePlaySceneRoomCleaning::brush(stage::Vec2 point) {
   brushTool->setPosition(point);
-  if (!overlaps(brushTool, colouredCover)) return false;
+  if (!checkCollosion(brushTool, colouredCover)) return false;
   handTimeline->gotoFrameAndPause(0);
   if (!rubbing) {
     rubbing = true;
@@ -156,12 +157,9 @@ bool GamePlaySceneRoomCleaning::brush(stage::Vec2 point) {
     bedColourLevel = 255;
     bedPartsLevel = 0;
   }
-  const auto low8 = [](int32_t v) {
-    return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFFu);
-  };
-  colouredCover->setOpacity(low8(bedColourLevel));
-  oldBedPart1->setOpacity(low8(bedPartsLevel));
-  oldBedPart2->setOpacity(low8(bedPartsLevel));
+  colouredCover->setOpacity(rubOpacity(bedColourLevel));
+  oldBedPart1->setOpacity(rubOpacity(bedPartsLevel));
+  oldBedPart2->setOpacity(rubOpacity(bedPartsLevel));
   if (!done) return false;
   rubbing = false;
   stopAllEffect();

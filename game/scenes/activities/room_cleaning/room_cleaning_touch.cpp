@@ -4,7 +4,6 @@
 // every parent of the nodes tested here whenever they are tested ("roomCleaning.csb", the item
 // area, the bed area and the decoration area all sit at the layer's origin then).
 #include "scenes/activities/room_cleaning/room_cleaning.h"
-#include "stage/timeline.h"
 
 // --- a touch begins ------------------------------------------------------------------------------
 
@@ -51,7 +50,7 @@ void GamePlaySceneRoomCleaning::activityTouchMoved(stage::Vec2 point, const stag
   if (boxItemReady[draggedBoxItem] && busy) {
     const int i = draggedBoxItem;
     boxItems[i]->setPosition(point);
-    if (overlaps(boxItems[i], itemBox)) {
+    if (checkCollosion(boxItems[i], itemBox)) {
       boxItemReady[i] = false;
       boxItemLands(i);
     }
@@ -59,7 +58,7 @@ void GamePlaySceneRoomCleaning::activityTouchMoved(stage::Vec2 point, const stag
   if (binItemReady[draggedBinItem] && touchBlocked) {
     const int j = draggedBinItem;
     binItems[j]->setPosition(point);
-    if (overlaps(binItems[j], dustBin)) {
+    if (checkCollosion(binItems[j], dustBin)) {
       binItemReady[j] = false;
       binItemLands(j);
     }
