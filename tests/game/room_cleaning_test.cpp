@@ -9,6 +9,8 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "stage/scene_file.h"
+#include "stage/timeline.h"
 
 namespace {
 
@@ -123,4 +125,47 @@ TEST(RoomCleaningSecondFinger, WhileAToyIsDraggedASecondToyStaysPut) {
   // The second finger's moves carry the toy already picked, not the one it touched.
   EXPECT_EQ(second->position(), home);
   EXPECT_EQ(g.game.stage().find("itemCollection/boxItem0")->position(), stage::Vec2(700, 450));
+}
+
+// The frames the code pauses its timelines on must show the room at rest: the broom in its place
+// with the hand hint over the patch it sweeps, nothing mid-pulse.
+TEST(RoomCleaningContent, TheRestFramesShowTheRoomAtRest) {
+  GameStage game;
+  struct Case {
+    const char* file;
+    int frame;
+    const char* node;  // relative to the file's root
+    stage::Vec2 position;
+    bool checkPosition;
+    float scale;
+  };
+  const Case cases[] = {
+      {"roomCleaning.csb", 40, "broom", {312.56f, 166.76f}, true, 1},
+      {"roomCleaning.csb", 40, "hand", {505, 100}, true, 1},  // over the dust
+      {"roomCleaning.csb", 110, "broom", {775.9f, 277.33f}, true, 1},
+      {"roomCleaning.csb", 110, "hand", {645, 205}, true, 1},  // over the water
+      {"itemCollection.csb", 10, "boxItem0", {}, false, 1},
+      {"itemCollection.csb", 10, "binItem5", {}, false, 1},
+      {"itemBox.csb", 10, "", {}, false, 1},
+      {"itemBox.csb", 50, "", {}, false, 1},
+      {"dustBin.csb", 10, "", {}, false, 1},
+      {"bedMaking.csb", 340, "btn3", {}, false, 1},
+      {"bedMaking.csb", 390, "btn4", {}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " frame " + std::to_string(c.frame) + " " + c.node);
+    std::shared_ptr<stage::Node> root = stage::loadSceneFile(c.file);
+    ASSERT_NE(root, nullptr);
+    stage::Timeline* timeline = stage::runTimeline(root.get(), stage::loadTimeline(c.file));
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_GE(timeline->length(), c.frame);
+    timeline->gotoFrameAndPause(c.frame);
+    const stage::Node* node = *c.node ? root->findPath(c.node) : root.get();
+    ASSERT_NE(node, nullptr);
+    if (c.checkPosition) {
+      EXPECT_EQ(node->position(), c.position);
+    }
+    EXPECT_FLOAT_EQ(node->scaleX(), c.scale);
+    EXPECT_FLOAT_EQ(node->scaleY(), c.scale);
+  }
 }
