@@ -120,6 +120,9 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   // --------------------------------------------------------------
   void openDecorGrid(int category);
   void applyDecoration(int category, int n);
+  // The toys, the lamp, the vase and the frame fly from the grid before they take their place.
+  stage::Node* flyerOf(int category) const;
+  void decorationLands(int category, const std::string& picture);
   void decorationApplied(int category);
   void startEndChain();
   // A page arrow of either grid took the touch.

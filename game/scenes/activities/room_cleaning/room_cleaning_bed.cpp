@@ -41,7 +41,7 @@ constexpr std::array<Flight, GamePlaySceneRoomCleaning::kDecorCategories> kFligh
     {{560.5f, 544.82f}, {859.77f, 316.09f}},
 }};
 
-constexpr int kWall = 0, kFloor = 1, kToys = 2, kLamp = 3, kVase = 4, kFrame = 5;
+constexpr int kWall = 0, kFloor = 1, kToys = 2, kLamp = 3, kVase = 4;  // then 5, the frame
 
 }  // namespace
 
@@ -263,45 +263,59 @@ void GamePlaySceneRoomCleaning::applyDecoration(int category, int n) {
     decorationApplied(category);
     return;
   }
-  stage::Node* flyer = category == kToys   ? placedToy
-                       : category == kLamp ? placedLamp
-                       : category == kVase ? placedVase
-                                           : placedFrame;
-  const Flight& flight = kFlights[static_cast<size_t>(category)];
+  stage::Node* flyer = flyerOf(category);
   setPicture(flyer, picture);
   flyer->setVisible(true);
-  flyer->runAction(seq(stage::moveTo(0.3, flight.lands), callFunc([this, category, flyer, picture] {
-                         const Flight& f = kFlights[static_cast<size_t>(category)];
-                         switch (category) {
-                           case kToys:
-                             for (stage::Node* toy : {toy0, toy1}) {
-                               setPicture(toy, picture);
-                               toy->setVisible(true);
-                             }
-                             break;
-                           case kLamp:
-                             setPicture(lamp, picture);
-                             break;
-                           case kVase:
-                             for (stage::Node* vase : {vase1, vase1_0}) {
-                               setPicture(vase, picture);
-                               vase->setVisible(true);
-                             }
-                             break;
-                           default:
-                             setPicture(wFrame, picture);
-                             wFrame->setVisible(true);
-                             break;
-                         }
-                         flyer->setVisible(false);
-                         flyer->setPosition(f.waits);
-                         if (category == kLamp) {
-                           lamp->setVisible(true);
-                           lampPart->setVisible(true);
-                         }
-                         burst();
-                         decorationApplied(category);
-                       })));
+  flyer->runAction(
+      seq(stage::moveTo(0.3, kFlights[static_cast<size_t>(category)].lands),
+          callFunc([this, category, picture] { decorationLands(category, picture); })));
+}
+
+stage::Node* GamePlaySceneRoomCleaning::flyerOf(int category) const {
+  switch (category) {
+    case kToys:
+      return placedToy;
+    case kLamp:
+      return placedLamp;
+    case kVase:
+      return placedVase;
+    default:  // the frame
+      return placedFrame;
+  }
+}
+
+// The flown decoration takes its place in the room and the flyer waits by the grid again.
+void GamePlaySceneRoomCleaning::decorationLands(int category, const std::string& picture) {
+  switch (category) {
+    case kToys:
+      for (stage::Node* toy : {toy0, toy1}) {
+        setPicture(toy, picture);
+        toy->setVisible(true);
+      }
+      break;
+    case kLamp:
+      setPicture(lamp, picture);
+      break;
+    case kVase:
+      for (stage::Node* vase : {vase1, vase1_0}) {
+        setPicture(vase, picture);
+        vase->setVisible(true);
+      }
+      break;
+    default:  // the frame
+      setPicture(wFrame, picture);
+      wFrame->setVisible(true);
+      break;
+  }
+  stage::Node* flyer = flyerOf(category);
+  flyer->setVisible(false);
+  flyer->setPosition(kFlights[static_cast<size_t>(category)].waits);
+  if (category == kLamp) {
+    lamp->setVisible(true);
+    lampPart->setVisible(true);
+  }
+  burst();
+  decorationApplied(category);
 }
 
 // A category may be applied again and again; the end chain starts only when the sixth distinct
