@@ -2,6 +2,7 @@
 
 #include "scenes/activities/festival/festival.h"
 #include "scenes/activities/play_time/play_time.h"
+#include "scenes/activities/room_cleaning/room_cleaning.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -20,7 +21,7 @@ SceneTable gameScenes() {
   // Activities in the order the next buttons follow; an empty entry opens the hub meanwhile.
   scenes.activities = {{
       GamePlaySceneSpa::createScene,  // 1 spa
-      nullptr,                        // 2 room cleaning
+      GamePlaySceneRoomCleaning::createScene,  // 2 room cleaning
       GamePlaySceneFestival::createScene,  // 3 festival
       nullptr,                        // 4 eating
       GamePlayScenePlayTime::createScene,  // 5 play time

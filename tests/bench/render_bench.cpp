@@ -41,6 +41,9 @@ void BM_FestivalFrame(benchmark::State& state) {
 void BM_PlayTimeFrame(benchmark::State& state) {
   frameOf(state, [] { return createActivityScene(5); });
 }
+void BM_RoomCleaningFrame(benchmark::State& state) {
+  frameOf(state, [] { return createActivityScene(2); });
+}
 
 }  // namespace
 
@@ -49,3 +52,4 @@ BENCHMARK(BM_SelectionHubFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpaFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FestivalFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayTimeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomCleaningFrame)->Unit(benchmark::kMillisecond);

@@ -130,8 +130,8 @@ TEST(ActivityFrame, NextAndTheHiddenCaptureButtonOpenTheNextActivity) {
   FrameGame f;
   f.game.stage().tap(kNext);
   f.game.stage().advance(0.6);
-  // Activity 2 is not built yet: its table entry opens the hub.
-  EXPECT_EQ(f.runningLayer(), "GamePlaySceneSelection");
+  // The test activity is number 1: next opens activity 2, room cleaning.
+  EXPECT_EQ(f.runningLayer(), "GamePlaySceneRoomCleaning");
 }
 
 TEST(ActivityFrame, OtherTouchesReachTheActivity) {

@@ -141,6 +141,10 @@ TEST_F(MixerTest, Mp3PlaysAsEffectAndAsMusic) {
   EXPECT_TRUE(audio.isEffectPlaying(audio.playEffect(mp3, true, 1.0f, 0.0f, 1.0f)));
   audio.playMusic(mp3, true);
   EXPECT_TRUE(audio.isMusicPlaying());
+  // A sound the game names without an extension ("pop_up_close") is found by its content.
+  const std::string bare = dir_.file("pop_up_close");
+  ASSERT_EQ(std::system(("cp '" + mp3 + "' '" + bare + "'").c_str()), 0);
+  EXPECT_TRUE(audio.isEffectPlaying(audio.playEffect(bare, false, 1.0f, 0.0f, 1.0f)));
 }
 
 TEST_F(MixerTest, WithoutAnAudioDeviceItStaysSilent) {

@@ -140,14 +140,15 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
       R"([{"pattern": "Selection/Cat/{n}.png", "from": 0, "to": 37, "size": [12, 90]}])");
   content.writeText("sounds/shared.json", R"([
     {"name": "sounds/expression/0.mp3", "kind": "voice", "text": "Marvellous!"},
-    {"name": "completion.mp3", "kind": "effect", "effect": "chime", "seconds": 2}])");
+    {"name": "completion.mp3", "kind": "effect", "effect": "chime", "seconds": 2},
+    {"name": "sounds/pop_up_close", "kind": "effect", "effect": "pop", "seconds": 0.4}])");
   content.writeText("scenes/deep/levelUp.csb", "{}");
   content.writeText("files/misc/raw.bin", "raw");
 
   const content::BuildResult result = build(content, assets);
   ASSERT_TRUE(result.ok) << joined(result.errors);
   EXPECT_EQ(result.pictures.written, 40);
-  EXPECT_EQ(result.sounds.written, 2);
+  EXPECT_EQ(result.sounds.written, 3);
 
   struct Expected {
     const char* name;
@@ -173,6 +174,8 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
   EXPECT_GE(frames * 1152.0 / 44100.0, 2.0);
   EXPECT_LT(frames * 1152.0 / 44100.0, 2.1);
   EXPECT_GT(countSilentFrames(readBytes(assets.file("sounds/expression/0.mp3"))), 0);
+  // A sound with a bare name is an MP3 without an extension.
+  EXPECT_GT(countSilentFrames(readBytes(assets.file("sounds/pop_up_close"))), 0);
 
   EXPECT_EQ(readBytes(assets.file("scenes/deep/levelUp.csb")).size(), 2u);
   EXPECT_EQ(readBytes(assets.file("misc/raw.bin")).size(), 3u);
@@ -259,6 +262,7 @@ TEST(ContentCheck, ReportsEveryMissingOrBrokenFileTheContentNames) {
   assets.writeText("particles/bad.plist",
                    R"({"format": "nursery-particles", "version": 1, "rate": -1})");
   assets.writeText("sounds/silence.mp3", "ID3 but nothing else");
+  assets.writeText("sounds/bare", "a bare name is read as a sound");
 
   const content::CheckResult check = content::checkContentPack(assets.path());
   const std::string all = joined(check.problems);
@@ -274,8 +278,9 @@ TEST(ContentCheck, ReportsEveryMissingOrBrokenFileTheContentNames) {
       << all;
   EXPECT_TRUE(mentions(check.problems, {"particles/bad.plist", "rate"})) << all;
   EXPECT_TRUE(mentions(check.problems, {"sounds/silence.mp3", "not an MP3"})) << all;
+  EXPECT_TRUE(mentions(check.problems, {"sounds/bare", "not an MP3"})) << all;
   EXPECT_FALSE(mentions(check.problems, {"ok.png"})) << all;
-  EXPECT_EQ(check.problems.size(), 9u) << all;
+  EXPECT_EQ(check.problems.size(), 10u) << all;
   EXPECT_EQ(check.sceneFiles, 2);
   EXPECT_EQ(check.particleFiles, 2);
 }

@@ -256,7 +256,7 @@ CheckResult checkContentPack(const std::string& assetDir) {
     if (extension == ".png") {
       const std::string& why = checker.pngProblem(path);
       if (!why.empty()) checker.problem(file + ": " + why);
-    } else if (extension == ".mp3") {
+    } else if (extension == ".mp3" || extension.empty()) {  // sounds may have a bare name
       checker.checkSound(path);
     } else if (extension == ".plist") {
       checker.particleFile(path);

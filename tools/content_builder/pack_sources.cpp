@@ -131,6 +131,12 @@ std::string nameProblem(const std::string& name, const std::string& extension) {
   return "";
 }
 
+// True when the file name (after the last '/') has no '.' at all.
+bool hasNoExtension(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
+}
+
 // The file name without its folders and extension: "Selection/Cat/3.png" -> "3".
 std::string baseName(const std::string& name) {
   const size_t slash = name.rfind('/');
@@ -373,7 +379,10 @@ bool parseSoundList(const std::string& text, const std::string& listName,
     sound.origin = reader.where();
     if (reader.string(entry, "name", sound.name, true)) {
       reader.setTitle(sound.name);
-      const std::string problem = nameProblem(sound.name, ".mp3");
+      // A game may ask for a sound by a bare name ("pop_up_close"): the file is an MP3 all
+      // the same, named without an extension.
+      const std::string problem =
+          nameProblem(sound.name, hasNoExtension(sound.name) ? "" : ".mp3");
       if (!problem.empty()) reader.failMember("name", problem);
     }
     reader.onlyMembers(entry, {"name", "kind", "text", "effect", "seconds"});
