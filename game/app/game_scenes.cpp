@@ -1,5 +1,6 @@
 #include "app/game_scenes.h"
 
+#include "scenes/activities/arts_crafts/arts_crafts.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -22,7 +23,7 @@ SceneTable gameScenes() {
       nullptr,                        // 3 festival
       nullptr,                        // 4 eating
       nullptr,                        // 5 play time
-      nullptr,                        // 6 arts and crafts
+      GamePlaySceneArtsCrafts::createScene,  // 6 arts and crafts
   }};
   return scenes;
 }
