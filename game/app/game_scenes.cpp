@@ -1,5 +1,6 @@
 #include "app/game_scenes.h"
 
+#include "scenes/activities/arts_crafts/arts_crafts.h"
 #include "scenes/activities/festival/festival.h"
 #include "scenes/activities/play_time/play_time.h"
 #include "scenes/activities/room_cleaning/room_cleaning.h"
@@ -25,7 +26,7 @@ SceneTable gameScenes() {
       GamePlaySceneFestival::createScene,  // 3 festival
       nullptr,                        // 4 eating
       GamePlayScenePlayTime::createScene,  // 5 play time
-      nullptr,                        // 6 arts and crafts
+      GamePlaySceneArtsCrafts::createScene,  // 6 arts and crafts
   }};
   return scenes;
 }

@@ -44,6 +44,9 @@ void BM_PlayTimeFrame(benchmark::State& state) {
 void BM_RoomCleaningFrame(benchmark::State& state) {
   frameOf(state, [] { return createActivityScene(2); });
 }
+void BM_ArtsCraftsFrame(benchmark::State& state) {
+  frameOf(state, [] { return createActivityScene(6); });
+}
 
 }  // namespace
 
@@ -53,3 +56,4 @@ BENCHMARK(BM_SpaFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FestivalFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayTimeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomCleaningFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtsCraftsFrame)->Unit(benchmark::kMillisecond);

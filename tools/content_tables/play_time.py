@@ -337,7 +337,6 @@ def sounds():
         {"note": "The play room's own sounds; selection, completion, item-dragged and pop_up_close "
                  "come with the shared lists and the spa's.",
          "name": "sounds/item-Pick.mp3", "kind": "effect", "effect": "pop", "seconds": 0.3},
-        {"name": "sounds/expression/marvellous.mp3", "kind": "voice", "text": "Marvellous!"},
         {"name": "sounds/expression/amazing.mp3", "kind": "voice", "text": "Amazing!"},
     ]
     for k, (letter, word) in enumerate(zip(LETTERS, WORDS), start=1):

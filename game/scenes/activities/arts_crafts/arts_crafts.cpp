@@ -1,0 +1,426 @@
+// Arts and crafts: building the scene, and the chains from the can choice to the opening of the
+// sticker making.
+#include "scenes/activities/arts_crafts/arts_crafts.h"
+
+#include <algorithm>
+
+#include "scenes/activities/arts_crafts/arts_crafts_layout.h"
+#include "shared/scene_files.h"
+#include "shared/scene_table.h"
+#include "stage/actions.h"
+#include "stage/particle_emitter.h"
+#include "stage/random.h"
+#include "stage/sprite.h"
+#include "stage/timeline.h"
+
+using namespace crafts;
+using stage::callFunc;
+using stage::delayTime;
+using stage::seq;
+
+std::shared_ptr<stage::Scene> GamePlaySceneArtsCrafts::createScene() {
+  return createSceneWithLayer<GamePlaySceneArtsCrafts>();
+}
+
+namespace {
+// Where the frame keeps the bursts it made from the files below.
+constexpr size_t kNewExplosion = 0;
+constexpr size_t kExplosion = 1;
+
+void setPicture(stage::Node* node, const std::string& picture) {
+  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
+}
+}  // namespace
+
+// Category c is the panel's button "btn" c and the grid's list c.
+const std::array<GamePlaySceneArtsCrafts::Feature, GamePlaySceneArtsCrafts::kFeatures>
+    GamePlaySceneArtsCrafts::kFeatureTable = {{
+        {"artsCrafts/SodaCan/Grid/Hair/",
+         "artsCrafts/SodaCan/Hair/",
+         &Self::panelHair,
+         &Self::tableHair,
+         &Self::dHair,
+         {319.09f, 323.05f},
+         true,
+         false},
+        {"artsCrafts/SodaCan/Grid/Nose/",
+         "artsCrafts/SodaCan/Nose/",
+         &Self::panelNose,
+         &Self::tableNose,
+         &Self::dNose,
+         {302.3f, 356.62f},
+         false,
+         false},
+        {"artsCrafts/SodaCan/Grid/Eyes/",
+         "artsCrafts/SodaCan/Eyes/",
+         &Self::panelEyes,
+         &Self::tableEyes,
+         &Self::dEyes,
+         {300.62f, 338.16f},
+         false,
+         false},
+        {"artsCrafts/SodaCan/Grid/Lips/",
+         "artsCrafts/SodaCan/Lips/",
+         &Self::panelLips,
+         &Self::tableLips,
+         &Self::dLip,
+         {305.66f, 351.58f},
+         false,
+         true},
+    }};
+
+std::vector<std::string> GamePlaySceneArtsCrafts::burstEmitterFiles() const {
+  return {"particles/explosionNew.plist", "particles/explosion.plist"};
+}
+
+// --- building ------------------------------------------------------------------------------------
+
+bool GamePlaySceneArtsCrafts::buildContent() {
+  auto root = loadSceneNode("artsCrafts.csb");
+  root_ = root.get();
+  mainTimeline_ = runSceneTimeline(root_, "artsCrafts.csb");
+  root_->setPosition(0, 0);
+  addChild(root, 0);
+
+  findNodes();
+  runTimelines();
+  for (stage::Node* can : cans) shakeNodeEase(can, 0, 8, 0.6f);
+  createGridItems();
+  return true;
+}
+
+void GamePlaySceneArtsCrafts::findNodes() {
+  hand = root_->require("hand");
+  mother = root_->require("mother");
+  baby = root_->require("baby");
+  for (int c = 0; c < kCans; ++c) cans[c] = root_->require(numbered("can", c + 1));
+  tableTin = root_->require("Tin");
+  tableHair = root_->require("hair");
+  tableNose = root_->require("nose");
+  tableEyes = root_->require("eyes");
+  tableLips = root_->require("lips");
+
+  tinDecor = root_->require("tinDecor");
+  for (int c = 0; c < kFeatures; ++c) decorButtons[c] = tinDecor->require(numbered("btn", c));
+  panelTin = tinDecor->require("Tin");
+  panelEyes = tinDecor->require("eyes");
+  panelNose = tinDecor->require("nose");
+  panelHair = tinDecor->require("hair");
+  panelLips = tinDecor->require("lips");
+  dEyes = tinDecor->require("dEyes");
+  dHair = tinDecor->require("dHair");
+  dLip = tinDecor->require("dLip");
+  dNose = tinDecor->require("dNose");
+  tinCross = tinDecor->require("cross");
+
+  for (int t = 0; t < kTrays; ++t) {
+    trays[t] = root_->require(numbered("tray", t + 1));
+    deflated[t] = root_->require(numbered("b", t + 1));
+  }
+  for (int k = 0; k < kBalloons; ++k) {
+    balloons[0][k] = root_->require(numbered("pBaloon", k + 1));
+    balloons[1][k] = root_->require(numbered("gBaloon", k + 1));
+  }
+  cylinder = root_->require("cylinder");
+
+  stickerSelection = root_->require("stickerSelection");
+  for (int s = 0; s < kStickers; ++s)
+    selectionItems[s] = stickerSelection->require(numbered("item", s + 1));
+  tick = stickerSelection->require("tick");
+  selectionCross = stickerSelection->require("selectionCross");
+
+  making = root_->require("making");
+  pencil = making->require("pencil");
+  brush = making->require("brush");
+  scissor = making->require("scissor");
+  cross2 = making->require("cross2");
+  for (int i = 0; i < 4; ++i) {
+    makingButtons[i] = making->require(numbered("btn", i));
+    makingIcons[i] = makingButtons[i]->require(numbered("item", i));
+  }
+  for (int s = 0; s < kStickers; ++s) {
+    sketches[s] = making->require(numbered("sketch", s + 1));
+    colours[s] = making->require(numbered("color", s + 1));
+    cutOuts[s] = making->require(numbered("cut", s + 1));
+  }
+  wallStickers[0] = root_->require("doll");
+  wallStickers[1] = root_->require("iceCream");
+}
+
+void GamePlaySceneArtsCrafts::runTimelines() {
+  handTimeline = runSceneTimeline(hand, "hand.csb");
+  playTimeline(runSceneTimeline(mother, "mother.csb"), "motherAnim", true);
+  playTimeline(runSceneTimeline(baby, "roomBaby2.csb"), "expression", true);
+  tinTimeline = runSceneTimeline(tinDecor, "tinDecoration.csb");
+  tickTimeline = runSceneTimeline(tick, "tick.csb");
+  makingTimeline = runSceneTimeline(making, "stickerMaking.csb");
+  scissorTimeline = runSceneTimeline(scissor, "scissor.csb");
+}
+
+// Each grid item is a sprite of its parent panel, hidden until its page shows.
+void GamePlaySceneArtsCrafts::createGridItems() {
+  grid().panel = tinDecor->require("grid");
+  grid().up = tinDecor->require("up");
+  grid().down = tinDecor->require("down");
+  grid().pageSize = 4;
+  grid().lists.assign(kFeatures, {});
+  grid1().panel = making->require("grid");
+  grid1().up = making->require("up");
+  grid1().down = making->require("down");
+  grid1().pageSize = 4;
+  grid1().listOffset = kRibbonList;
+  grid1().lists.assign(1, {});
+  for (int number = 1; number <= kItemsPerList; ++number) {
+    const size_t slot = static_cast<size_t>(number - 1) % kTinGridY.size();
+    for (size_t c = 0; c < kFeatures; ++c) {
+      auto item = stage::Sprite::create(numbered(kFeatureTable[c].gridFolder, number) + ".png");
+      item->setPosition(kTinGridX, kTinGridY[slot]);
+      item->setVisible(false);
+      grid().lists[c].push_back(tinDecor->add(item, kGridItemZ));
+    }
+    auto ribbon = stage::Sprite::create(numbered("artsCrafts/RibbonZoom/Grid/", number) + ".png");
+    ribbon->setPosition(kRibbonGridX, kRibbonGridY[slot]);
+    ribbon->setVisible(false);
+    grid1().lists[0].push_back(making->add(ribbon, kGridItemZ));
+  }
+}
+
+// --- entering ------------------------------------------------------------------------------------
+
+void GamePlaySceneArtsCrafts::onEnter() {
+  ActivityFrame::onEnter();
+  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
+    if (!e) continue;
+    e->setPosition(kScreenCentre);
+    e->setLocalZOrder(6);
+  }
+  if (burstEmitters_.size() > kExplosion) {
+    burstEmitters_[kNewExplosion]->setLocalZOrder(6);
+    explosion_ = burstEmitters_[kExplosion];
+    explosion_->setPosition(kExplosionAt);
+  }
+}
+
+// --- the tin can ---------------------------------------------------------------------------------
+
+void GamePlaySceneArtsCrafts::chooseCan(int c) {
+  canReady = false;
+  selectedCan = c;
+  setPicture(panelTin, numbered("artsCrafts/", c + 1) + ".png");
+  playEffect("expression/favourite.mp3");
+  for (int i = 0; i < kCans; ++i) {
+    cans[i]->stopAllActions();
+    cans[i]->runAction(stage::moveTo(kSlide, kCanPlaces[i]));
+  }
+  runAction(seq(delayTime(0.3), step(&Self::decorationComes),  //
+                delayTime(1.0), step(&Self::decorationOpens)));
+}
+
+void GamePlaySceneArtsCrafts::decorationComes() {
+  playTimeline(mainTimeline_, "DecorComes", false);
+  playEffect("item-drag.mp3");
+}
+
+void GamePlaySceneArtsCrafts::decorationOpens() {
+  playTimeline(tinTimeline, "btnsAnim", true);
+  decorButtonReady = {true, true, true, true};
+}
+
+// The picked feature flies from the grid onto the panel's tin.
+void GamePlaySceneArtsCrafts::pickFeature(int category, int number) {
+  const Feature& f = kFeatureTable[static_cast<size_t>(category)];
+  const std::string picture = numbered(f.tinFolder, number) + ".png";
+  gridFunOut();
+  decorBusy = true;
+  tinTimeline->gotoFrameAndPause(0);
+  stage::Node* flying = this->*f.flying;
+  setPicture(flying, picture);
+  flying->setVisible(true);
+  if (!f.burstOnLanding) fireExplosion();
+  playEffect("completion.mp3");
+  if (f.tableAtPick) setPicture(this->*f.tablePart, picture);
+  flying->runAction(seq(stage::moveTo(0.4, (this->*f.panelPart)->position()),
+                        callFunc([this, category, number] { featureLands(category, number); })));
+}
+
+void GamePlaySceneArtsCrafts::featureLands(int category, int number) {
+  const Feature& f = kFeatureTable[static_cast<size_t>(category)];
+  const std::string picture = numbered(f.tinFolder, number) + ".png";
+  stage::Node* flying = this->*f.flying;
+  flying->setVisible(false);
+  flying->setPosition(f.rest);
+  if (f.burstOnLanding) fireExplosion();
+  stage::Node* part = this->*f.panelPart;
+  setPicture(part, picture);
+  part->setVisible(true);
+  if (!f.tableAtPick) setPicture(this->*f.tablePart, picture);
+  playExpressionLine();
+  decorBusy = false;
+  playTimeline(tinTimeline, "btnsAnim", true);
+  decorDone[static_cast<size_t>(category)] = true;
+
+  if (!std::all_of(decorDone.begin(), decorDone.end(), [](bool done) { return done; })) return;
+  tinTimeline->gotoFrameAndPause(0);
+  decorButtonReady = {};
+  pulse(tinCross);
+  crossReady = true;
+}
+
+// The decorated tin goes on the table in the third can's place.
+void GamePlaySceneArtsCrafts::finishTin() {
+  crossReady = false;
+  stopPulse(tinCross);
+  playTimeline(mainTimeline_, "decorGoes", false);
+  playEffect("pop_up_close.mp3");
+  cans[2]->setVisible(false);
+  for (stage::Node* n : {tableTin, tableHair, tableEyes, tableNose, tableLips}) n->setVisible(true);
+  runAction(seq(delayTime(1.0), step(&Self::firstTrayShakes),  //
+                delayTime(0.2), step(&Self::secondTrayShakes)));
+}
+
+// --- the balloons --------------------------------------------------------------------------------
+
+void GamePlaySceneArtsCrafts::firstTrayShakes() {
+  shakeNodeEase(trays[0], 5, 0, 0.5f);
+}
+
+void GamePlaySceneArtsCrafts::secondTrayShakes() {
+  shakeNodeEase(trays[1], 5, 0, 0.5f);
+  trayReady = true;
+  selectedTray = 0;
+}
+
+void GamePlaySceneArtsCrafts::chooseTray(int t) {
+  trayReady = false;
+  selectedTray = t;
+  playEffect("expression/febulous.mp3");
+  for (int i = 0; i < kTrays; ++i) {
+    trays[i]->stopAllActions();
+    trays[i]->runAction(stage::moveTo(kSlide, kTrayPlaces[i]));
+  }
+  runAction(seq(delayTime(0.3), step(&Self::cylinderComes),  //
+                delayTime(1.0), step(&Self::cylinderReady)));
+}
+
+void GamePlaySceneArtsCrafts::cylinderComes() {
+  stage::Node* b = deflated[static_cast<size_t>(selectedTray)];
+  b->setVisible(true);
+  b->runAction(stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kOnCylinder)));
+  playTimeline(mainTimeline_, "cylinderComes", false);
+  playEffect("item-dragged.mp3");
+}
+
+void GamePlaySceneArtsCrafts::cylinderReady() {
+  fireExplosion();
+  playTimeline(handTimeline, "handAnim", true);
+  pumpReady[static_cast<size_t>(balloonCount)] = true;
+}
+
+// Each tap on the cylinder blows up the next balloon of the tray's colour; it floats to the wall.
+void GamePlaySceneArtsCrafts::blowBalloon() {
+  deflated[static_cast<size_t>(selectedTray)]->setVisible(false);
+  handTimeline->gotoFrameAndPause(0);
+  pumpReady[static_cast<size_t>(balloonCount)] = false;
+  playEffect("item-dragged.mp3");
+  playEffect("baloon.mp3", true);
+  runAction(seq(delayTime(3.2), step(&Self::balloonSoundEnds)));
+  const size_t colour = static_cast<size_t>(selectedTray);
+  const size_t k = static_cast<size_t>(balloonCount);
+  balloons[colour][k]->runAction(
+      seq(stage::ease(stage::Ease::BackOut, stage::scaleTo(3.0, 1.0f)), delayTime(0.2),
+          stage::ease(stage::Ease::BackOut, stage::moveTo(2.0, kBalloonPlaces[colour][k])),
+          step(&Self::balloonArrives)));
+}
+
+void GamePlaySceneArtsCrafts::balloonSoundEnds() {
+  stopAllEffect();
+  playEffect("pop_up_close.mp3");
+  playExpressionLine();
+}
+
+void GamePlaySceneArtsCrafts::balloonArrives() {
+  fireExplosion();
+  if (balloonCount < kBalloons - 1) {
+    ++balloonCount;
+    playTimeline(handTimeline, "handAnim", true);
+    pumpReady[static_cast<size_t>(balloonCount)] = true;
+    return;
+  }
+  runAction(seq(delayTime(0.2), step(&Self::cylinderGoes),    //
+                delayTime(1.0), step(&Self::selectionComes),  //
+                delayTime(1.0), step(&Self::selectionOpens)));
+}
+
+void GamePlaySceneArtsCrafts::cylinderGoes() {
+  playTimeline(mainTimeline_, "cylinderGoes", false);
+  playEffect("pop_up_close.mp3");
+}
+
+// --- the sticker choice --------------------------------------------------------------------------
+
+void GamePlaySceneArtsCrafts::selectionComes() {
+  playTimeline(mainTimeline_, "selectionComes", false);
+  playEffect("pop_up_close.mp3");
+}
+
+void GamePlaySceneArtsCrafts::selectionOpens() {
+  stickerReady = true;
+}
+
+void GamePlaySceneArtsCrafts::chooseSticker(int s) {
+  stickerReady = false;
+  selectedSticker = s;
+  tick->setPosition(selectionItems[static_cast<size_t>(s)]->position());
+  playEffect("expression/lovely.mp3");
+  playTimeline(tickTimeline, "anim1", true);
+  runAction(seq(delayTime(1.5), step(&Self::selectionCrossPulses)));
+}
+
+void GamePlaySceneArtsCrafts::selectionCrossPulses() {
+  tickTimeline->gotoFrameAndPause(0);
+  pulse(selectionCross);
+  selectionCrossReady = true;
+}
+
+void GamePlaySceneArtsCrafts::closeSelection() {
+  selectionCrossReady = false;
+  stopPulse(selectionCross);
+  playTimeline(mainTimeline_, "selectionGoes", false);
+  playEffect("item-dragged.mp3");
+  runAction(seq(delayTime(1.0), step(&Self::makingComes),  //
+                delayTime(1.0), step(&Self::makingOpens)));
+}
+
+void GamePlaySceneArtsCrafts::makingComes() {
+  playTimeline(mainTimeline_, "makingComes", false);
+  playEffect("pop_up_close.mp3");
+}
+
+void GamePlaySceneArtsCrafts::makingOpens() {
+  playTimeline(makingTimeline, "anim0", true);
+  ribbonReady = true;
+}
+
+// --- small helpers -------------------------------------------------------------------------------
+
+stage::FiniteActionPtr GamePlaySceneArtsCrafts::step(void (Self::*call)()) {
+  return callFunc([this, call] { (this->*call)(); });
+}
+
+void GamePlaySceneArtsCrafts::fireExplosion() {
+  if (explosion_) explosion_->resetSystem();
+}
+
+void GamePlaySceneArtsCrafts::playExpressionLine() {
+  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
+}
+
+// The pulse that marks the cross to tap; stopped, the cross keeps its size.
+void GamePlaySceneArtsCrafts::pulse(stage::Node* node) {
+  scaleUpDown(node, 0.3f, 1.1f, 1.0f);
+}
+
+void GamePlaySceneArtsCrafts::stopPulse(stage::Node* node) {
+  node->stopAllActions();
+  node->setScale(1);
+}
