@@ -2,9 +2,10 @@
 # The player in a real window under Xvfb, twice:
 # - a synthetic click on the play button reaches the game (the hub enters) and the window's last
 #   frame is written as a screenshot when the window is closed;
-# - the back key and "yes" on the exit panel end the game, and the screenshot is still the last
-#   frame shown, not the black of the released scene; with no sound device the console has the
-#   program's own "playing silently" line and none of the sound library's complaints.
+# - "Rate us" on a desktop without xdg-open says on the console that the link could not be
+#   opened; the back key and "yes" on the exit panel end the game, and the screenshot is still
+#   the last frame shown, not the black of the released scene; with no sound device the console
+#   has the program's own "playing silently" line and none of the sound library's complaints.
 # Usage: window_e2e.sh NURSERY WORK_DIR. Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 nursery=$1
@@ -39,7 +40,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   nursery=$1; work=$2
   # ALSA with a configuration file that is not there: no sound device, whatever the machine has.
-  SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/no-such-alsa.conf" \
+  # No xdg-open on its PATH either.
+  PATH=/nonexistent SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/no-such-alsa.conf" \
     "$nursery" --store "$work/store-exit" --screenshot-on-exit "$work/exit.png" 2> "$work/exit-console.txt" &
   pid=$!
   for _ in $(seq 1 50); do
@@ -49,6 +51,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   [ -n "${win:-}" ] || { echo "no window"; kill $pid; exit 1; }
   sleep 6
+  # "Rate us": design (370, 110).
+  xdotool mousemove --window "$win" 370 530 click 1
+  sleep 0.5
   xdotool key --window "$win" Escape
   sleep 1.2
   # "yes" on the exit panel: design (365, 250), the window 640 high with y going down.
@@ -72,6 +77,8 @@ size=$(stat -c %s "$work/exit.png" 2>/dev/null || echo 0)
 [ "$size" -gt 10000 ] || { echo "the exit screenshot is black or missing ($size bytes)"; exit 1; }
 grep -q "^nursery: no sound (.*): playing silently$" "$work/exit-console.txt" ||
   { echo "no \"playing silently\" line"; cat "$work/exit-console.txt"; exit 1; }
+grep -q "^nursery: cannot open the \"Rate us\" link .*: cannot start xdg-open: " "$work/exit-console.txt" ||
+  { echo "no line about the link that could not be opened"; cat "$work/exit-console.txt"; exit 1; }
 ! grep -q "ALSA lib" "$work/exit-console.txt" ||
   { echo "the sound library's noise reached the console"; cat "$work/exit-console.txt"; exit 1; }
 echo "window e2e: the click opened the hub; screenshot $work/window.png;" \
