@@ -16,5 +16,5 @@ if ! cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURSERY_BU
   cat "$log"
   exit 1
 fi
-cmake --build build -j "$(nproc)" --target nursery
+cmake --build build -j "${NURSERY_JOBS:-$(nproc)}" --target nursery
 build/platform/desktop/nursery "$@"

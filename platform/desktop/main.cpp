@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
            "the game in a window; without a display, the demo headless with its screenshots",
            {},
            {kAssetsOption,
-            kStoreOption,
+            {"--store", "DIR", "the settings store's folder; default: the player's own"},
             kLogOption,
             {"--shots", "DIR", "without a display: where the screenshots go (nursery-shots)"},
             {"--screenshot-on-exit", "PNG",
