@@ -1,26 +1,57 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project uses, only those that are missing.
 # Usage: scripts/setup.sh [test|play]   (default: everything)
+#   play: what building and playing the game needs (compiler, libraries, the sound tools the
+#         content pack is made with)
+#   test: that, and what the test command needs (test libraries, a JDK for the JNI library, clang
+#         and its fuzzing runtime, clang-format, Xvfb and xdotool for the window test)
 set -euo pipefail
 
 purpose=${1:-all}
-packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-dev zlib1g-dev
-          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 case "$purpose" in
-  test|all) packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang libclang-rt-14-dev
-                       espeak-ng sox lame xvfb xauth xdotool) ;;
-  play) packages+=(espeak-ng sox lame) ;;
+  play|test|all) ;;
+  *) echo "usage: scripts/setup.sh [test|play]" >&2; exit 64 ;;
 esac
+command -v dpkg-query >/dev/null || { echo "setup.sh installs Debian packages: no dpkg here" >&2; exit 1; }
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-dev
+          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev espeak-ng sox lame)
+if [ "$purpose" != play ]; then
+  packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format
+             xvfb xauth xdotool)
 fi
-echo "installing: ${missing[*]}"
+
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=no
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  if [ "$updated" = no ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    updated=yes
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+# The fuzz targets link clang's libFuzzer runtime, packaged apart from clang and named after its
+# version: take the version from the clang that is installed.
+if [ "$purpose" != play ]; then
+  fuzzer=$(clang -print-file-name="libclang_rt.fuzzer-$(uname -m).a")
+  if [ ! -f "$fuzzer" ]; then
+    major=$(clang -dumpversion | cut -d. -f1)
+    if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+      install_missing "libclang-rt-$major-dev"
+    else
+      install_missing "libclang-common-$major-dev"  # older releases ship the runtime there
+    fi
+  fi
+fi

@@ -1,33 +1,139 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine and runs every test: the warning-free build's test suite, the
-# same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets for a
-# bounded time.
-set -euo pipefail
+# Sets up a fresh Debian machine and runs every test, in stages:
+#   format  every C++ source git tracks matches .clang-format (scripts/check-format.sh)
+#   build   the build with warnings as errors (player, JNI library and tests in) and its whole
+#           suite, the JVM and the Xvfb window tests included
+#   asan    the same suite under AddressSanitizer (leak detection on) + UndefinedBehaviorSanitizer
+#   fuzz    each fuzz target for a bounded time (NURSERY_FUZZ_SECONDS, default 15)
+# Each build folder is configured with every option its stage needs, whatever its cache holds
+# (a `scripts/play.sh` before this changes nothing). A stage that runs no test fails, and so does
+# a test that did not run (skipped or disabled). Every stage runs even when one before it failed;
+# the end says how many tests ran in each stage and in all, and the exit status is 0 only when
+# every one passed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh test
-jobs=$(nproc)
+scripts/setup.sh test || exit 1
+jobs=${NURSERY_JOBS:-$(nproc)}
 fuzz_seconds=${NURSERY_FUZZ_SECONDS:-15}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Every NURSERY_ cache entry is dropped first, so what a stage does not name takes its default.
+common=(-G Ninja -U 'NURSERY_*' -DNURSERY_WERROR=ON -DNURSERY_BUILD_TESTS=ON)
+
+summary=()  # a line per stage
+total_passed=0
+total_failed=0
+
+# record STAGE PASSED FAILED [NOTE]
+record() {
+  local line="$1: $2 passed, $3 failed"
+  [ -n "${4:-}" ] && line+=" ($4)"
+  summary+=("$line")
+  total_passed=$((total_passed + $2))
+  total_failed=$((total_failed + $3))
+  echo "== $line"
+}
+
+# configure STAGE DIR OPTIONS...: false (after showing cmake's output) when configuring fails.
+configure() {
+  local stage=$1 dir=$2
+  shift 2
+  if ! cmake -S . -B "$dir" "${common[@]}" "$@" >"$logs/$stage.configure" 2>&1; then
+    cat "$logs/$stage.configure"
+    return 1
+  fi
+}
+
+# ctest_stage STAGE DIR [CTEST OPTIONS...]: runs the folder's tests and records what ctest says.
+ctest_stage() {
+  local stage=$1 dir=$2
+  shift 2
+  local log="$logs/$stage.ctest"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") 2>&1 | tee "$log"
+  local total failed skipped disabled
+  # "98% tests passed, 1 tests failed out of 59": the total counts skipped tests (as passed), not
+  # disabled ones.
+  total=$(sed -n 's/.* tests failed out of \([0-9][0-9]*\).*/\1/p' "$log" | tail -1)
+  failed=$(sed -n 's/.*tests passed, \([0-9][0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  # Listed under "The following tests did not run:" as "  6 - player_window (Skipped)".
+  skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+  disabled=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Disabled\)$' "$log")
+  if [ -z "$total" ] || [ -z "$failed" ]; then
+    record "$stage" 0 1 "no test ran"
+    return
+  fi
+  local note=""
+  if [ $((skipped + disabled)) -gt 0 ]; then
+    note="$((skipped + disabled)) did not run (skipped or disabled), counted as failed"
+  fi
+  record "$stage" $((total - failed - skipped)) $((failed + skipped + disabled)) "$note"
+}
+
+echo "== format"
+if scripts/check-format.sh; then record format 1 0 "every C++ source"; else record format 0 1 "see the files above"; fi
 
 echo "== build (warnings are errors)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURSERY_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+if configure build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURSERY_SANITIZE=OFF \
+     -DNURSERY_BUILD_PLAYER=ON -DNURSERY_BUILD_JNI=ON -DNURSERY_FUZZ=OFF &&
+   cmake --build build -j "$jobs"; then
+  ctest_stage build build
+else
+  record build 0 1 "the build failed"
+fi
 
 echo "== build with ASan + UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNURSERY_WERROR=ON -DNURSERY_SANITIZE=ON \
-  -DNURSERY_BUILD_PLAYER=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE nosan)
+if configure asan build-asan -DCMAKE_BUILD_TYPE=Debug -DNURSERY_SANITIZE=ON \
+     -DNURSERY_BUILD_PLAYER=OFF -DNURSERY_BUILD_JNI=ON -DNURSERY_FUZZ=OFF &&
+   cmake --build build-asan -j "$jobs"; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_stage asan build-asan -LE nosan
+else
+  record asan 0 1 "the build failed"
+fi
 
 echo "== fuzz targets (${fuzz_seconds} s each)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNURSERY_FUZZ=ON -DNURSERY_BUILD_TESTS=ON \
-  -DNURSERY_BUILD_PLAYER=OFF -DNURSERY_BUILD_JNI=OFF -DNURSERY_WERROR=ON >/dev/null
-fuzzers=$(cmake --build build-fuzz --target help | sed -n 's/^\([a-z_]*_fuzz\):.*/\1/p')
-for f in $fuzzers; do
-  cmake --build build-fuzz --target "$f" >/dev/null
-  exe=$(find build-fuzz -type f -name "$f" -perm -u+x | head -1)
-  mkdir -p "build-fuzz/corpus/$f"
-  "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build-fuzz/corpus/$f" 2>&1 | tail -1
-done
-echo "all tests passed"
+if configure fuzz build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURSERY_FUZZ=ON -DNURSERY_SANITIZE=OFF \
+     -DNURSERY_BUILD_PLAYER=OFF -DNURSERY_BUILD_JNI=OFF; then
+  fuzzers=$(cmake --build build-fuzz --target help | sed -n 's/^\([a-z_]*_fuzz\):.*/\1/p')
+  passed=0
+  failed=0
+  for f in $fuzzers; do
+    exe=""
+    if cmake --build build-fuzz --target "$f" >"$logs/$f.build" 2>&1; then
+      exe=$(find build-fuzz -type f -name "$f" -perm -u+x | head -1)
+    else
+      cat "$logs/$f.build"
+    fi
+    mkdir -p "build-fuzz/corpus/$f"
+    if [ -n "$exe" ] &&
+       "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build-fuzz/corpus/$f" \
+         >"$logs/$f.fuzz" 2>&1; then
+      echo "$f: $(tail -1 "$logs/$f.fuzz")"
+      passed=$((passed + 1))
+    else
+      [ -f "$logs/$f.fuzz" ] && tail -50 "$logs/$f.fuzz"
+      echo "$f: FAILED"
+      failed=$((failed + 1))
+    fi
+  done
+  if [ $((passed + failed)) -eq 0 ]; then
+    record fuzz 0 1 "no fuzz target found"
+  else
+    record fuzz "$passed" "$failed" "$((passed + failed)) targets, ${fuzz_seconds} s each"
+  fi
+else
+  record fuzz 0 1 "configuring failed"
+fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+echo "$total_passed passed, $total_failed failed"
+if [ "$total_failed" -eq 0 ]; then
+  echo "all tests passed"
+  exit 0
+fi
+echo "some tests FAILED"
+exit 1

@@ -25,6 +25,10 @@ bool hasControlChar(const std::string& text) {
   return false;
 }
 
+void defaultOpen(const std::string& url) {
+  ApplicationService::openDesktopUrl(url);
+}
+
 void defaultEnd(int status) {
   std::exit(status);
 }
@@ -44,7 +48,7 @@ void reapInBackground(pid_t pid) {
 
 }  // namespace
 
-ApplicationService::ApplicationService() : urlHandler_(openDesktopUrl), endHandler_(defaultEnd) {}
+ApplicationService::ApplicationService() : urlHandler_(defaultOpen), endHandler_(defaultEnd) {}
 
 void ApplicationService::openUrl(const std::string& url) {
   if (url.empty()) {
@@ -64,7 +68,7 @@ void ApplicationService::end() {
 }
 
 void ApplicationService::setUrlHandler(UrlHandler handler) {
-  urlHandler_ = handler ? std::move(handler) : UrlHandler(openDesktopUrl);
+  urlHandler_ = handler ? std::move(handler) : UrlHandler(defaultOpen);
 }
 
 void ApplicationService::setEndHandler(EndHandler handler) {
@@ -75,9 +79,10 @@ void ApplicationService::setStopLoopHook(std::function<void()> hook) {
   stopLoopHook_ = std::move(hook);
 }
 
-bool ApplicationService::openDesktopUrl(const std::string& url) {
+bool ApplicationService::openDesktopUrl(const std::string& url, std::string* error) {
   if (url.empty() || url[0] == '-' || hasControlChar(url)) {
     log("app", "not handing xdg-open an empty URL, one starting with '-' or control characters");
+    if (error) *error = "not an URL to hand xdg-open: empty, starting with '-' or control characters";
     return false;
   }
   std::string program = "xdg-open";
@@ -97,10 +102,11 @@ bool ApplicationService::openDesktopUrl(const std::string& url) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
+  const int failure = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
-  if (error != 0) {
-    logf("app", "cannot start xdg-open: %s", std::strerror(error));
+  if (failure != 0) {
+    logf("app", "cannot start xdg-open: %s", std::strerror(failure));
+    if (error) *error = std::string("cannot start xdg-open: ") + std::strerror(failure);
     return false;
   }
   reapInBackground(pid);

@@ -1,66 +1,67 @@
-// nursery: the game on the desktop. Each subcommand lives in its own files; this only dispatches.
-#include <cstdio>
+// nursery: the game on the desktop. Each subcommand lives in its own files; this is the table of
+// them. A new subcommand is one entry: its name, a line on what it does, its positional
+// arguments, its options and the function that runs it (runner/command_line.h).
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
+#include "runner/command_line.h"
 #include "runner/commands.h"
 #ifdef NURSERY_HAS_PLAYER
 #include "player/player.h"
 #endif
 
-namespace {
-
-struct Subcommand {
-  const char* name;
-  int (*run)(const desktop::Arguments& args);
-  const char* usage;
-};
-
-const Subcommand kSubcommands[] = {
-    {"run", desktop::runCommand, "run SCRIPT [--trace FILE] [--store DIR] [--assets DIR] [--log]"},
-    {"demo", desktop::demoCommand, "demo [--trace FILE] [--store DIR] [--assets DIR] [--log]"},
-    {"check", desktop::checkCommand,
-     "check SCRIPT EXPECT [--trace FILE] [--store DIR] [--assets DIR] [--log]"},
-    {"expect", desktop::expectCommand, "expect TRACE EXPECT"},
-#ifdef NURSERY_HAS_PLAYER
-    {"play", desktop::playCommand,
-     "[play] [--assets DIR] [--store DIR] [--log] [--shots DIR] [--screenshot-on-exit PNG]"},
-    {"shots", desktop::shotsCommand, "shots DIR [--assets DIR] [--store DIR] [--log]"},
-#endif
-};
-
-void printUsage(std::FILE* out) {
-  std::fprintf(out, "usage:\n");
-  for (const Subcommand& command : kSubcommands) std::fprintf(out, "  nursery %s\n", command.usage);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  using namespace desktop;
 #ifdef NURSERY_HAS_PLAYER
-  desktop::installScreenshots();
-  // No subcommand (or only options): play.
-  if (argc < 2 || argv[1][0] == '-') {
-    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-      printUsage(stdout);
-      return 0;
-    }
-    return desktop::playCommand(desktop::Arguments(argv + 1, argv + argc));
-  }
+  installScreenshots();
 #endif
-  if (argc < 2) {
-    printUsage(stderr);
-    return desktop::kUsageError;
-  }
-  const std::string name = argv[1];
-  if (name == "help" || name == "--help" || name == "-h") {
-    printUsage(stdout);
-    return 0;
-  }
-  for (const Subcommand& command : kSubcommands) {
-    if (name == command.name) return command.run(desktop::Arguments(argv + 2, argv + argc));
-  }
-  std::fprintf(stderr, "nursery: unknown subcommand \"%s\"\n", name.c_str());
-  printUsage(stderr);
-  return desktop::kUsageError;
+  const Program program{
+      "nursery",
+      build_settings::kVersion,
+      "the game on the desktop",
+      {
+#ifdef NURSERY_HAS_PLAYER
+          {"play",
+           "the game in a window; without a display, the demo headless with its screenshots",
+           {},
+           {kAssetsOption,
+            {"--store", "DIR", "the settings store's folder; default: the player's own"},
+            kLogOption,
+            {"--shots", "DIR", "without a display: where the screenshots go (nursery-shots)"},
+            {"--screenshot-on-exit", "PNG",
+             "write the last frame shown to PNG when the game ends"}},
+           playCommand},
+#endif
+          {"run",
+           "play SCRIPT headless and write its trace (platform/desktop/RUNNER.md)",
+           {"SCRIPT"},
+           {kTraceOption, kStoreOption, kAssetsOption, kLogOption},
+           runCommand},
+          {"demo",
+           "play the built-in demo headless: a line per scene it reaches",
+           {},
+           {kTraceOption, kStoreOption, kAssetsOption, kLogOption},
+           demoCommand},
+          {"check",
+           "play SCRIPT headless and check its trace against EXPECT",
+           {"SCRIPT", "EXPECT"},
+           {kTraceOption, kStoreOption, kAssetsOption, kLogOption},
+           checkCommand},
+          {"expect", "check a trace file against EXPECT", {"TRACE", "EXPECT"}, {}, expectCommand},
+#ifdef NURSERY_HAS_PLAYER
+          {"shots",
+           "play the demo headless and write a picture of every scene, and a contact sheet, to DIR",
+           {"DIR"},
+           {kAssetsOption, kStoreOption, kLogOption},
+           shotsCommand},
+#endif
+      },
+#ifdef NURSERY_HAS_PLAYER
+      "play",
+#else
+      nullptr,
+#endif
+  };
+  return runProgram(program, Arguments(argv + 1, argv + argc), stdout, stderr);
 }

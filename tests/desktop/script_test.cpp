@@ -92,20 +92,36 @@ const LineCase kLines[] = {
     {"wait 0", "wait 0"},
     {"  wait 2  ", "wait 2"},
     {"wait 1\r", "wait 1"},
-    {"wait -1", "error: wait needs a number of seconds (0 to 1000000)"},
-    {"wait 0x10", "error: wait needs a number of seconds (0 to 1000000)"},
-    {"wait inf", "error: wait needs a number of seconds (0 to 1000000)"},
-    {"wait 2000000", "error: wait needs a number of seconds (0 to 1000000)"},
+    {"wait -1", "error: wait: \"-1\" is out of range (seconds, 0 to 1000000)"},
+    {"wait 0x10", "error: wait: \"0x10\" is not a number (seconds, 0 to 1000000)"},
+    {"wait inf", "error: wait: \"inf\" is not a number (seconds, 0 to 1000000)"},
+    {"wait 1e400", "error: wait: \"1e400\" is out of range (seconds, 0 to 1000000)"},
+    {"wait 1.2.3", "error: wait: \"1.2.3\" is not a number (seconds, 0 to 1000000)"},
+    {"wait 1e-400", "wait 0"},
+    {"wait 2000000", "error: wait: \"2000000\" is out of range (seconds, 0 to 1000000)"},
     {"wait", "error: wait needs a number of seconds (0 to 1000000)"},
     {"frames 10000", "frames 10000"},
-    {"frames 1.5", "error: frames needs a whole number of frames (0 to 100000000)"},
-    {"frames -2", "error: frames needs a whole number of frames (0 to 100000000)"},
+    {"frames 1.5", "error: frames: \"1.5\" is not a whole number (frames, 0 to 100000000)"},
+    {"frames -2", "error: frames: \"-2\" is out of range (frames, 0 to 100000000)"},
+    {"frames 99999999999999999999",
+     "error: frames: \"99999999999999999999\" is out of range (frames, 0 to 100000000)"},
+    {"frames", "error: frames needs a whole number of frames (0 to 100000000)"},
     // Targets.
     {"tap 616.88,596.19", "tap point(616.88,596.19)"},
     {"tap -5,1e2", "tap point(-5,100)"},
     {"tap spa.csb/kidsBtn/btn1", "tap path(spa.csb|kidsBtn|btn1)"},
     {"tap   Image 1  ", "tap path(Image 1)"},
     {"tap 12,abc", "tap path(12,abc)"},
+    // Coordinates out of range or malformed are script errors that say so, never a node path.
+    {"tap 1e39,1e39", "error: coordinates \"1e39,1e39\" are out of range (-1000000 to 1000000)"},
+    {"tap 1e400,0", "error: coordinates \"1e400,0\" are out of range (-1000000 to 1000000)"},
+    {"tap -1000001,0", "error: coordinates \"-1000001,0\" are out of range (-1000000 to 1000000)"},
+    {"tap 1000000,-1000000", "tap point(1e+06,-1e+06)"},
+    {"tap 1..2,3",
+     "error: \"1..2,3\" is not a pair of coordinates (X,Y: two plain decimal numbers)"},
+    {"tap 1, 2", "error: \"1, 2\" is not a pair of coordinates (X,Y: two plain decimal numbers)"},
+    {"drag 1,2 to 3e,4",
+     "error: \"3e,4\" is not a pair of coordinates (X,Y: two plain decimal numbers)"},
     {"tap @spa/Zoom1/Grid/Stickers/3.png", "tap picture(spa/Zoom1/Grid/Stickers/3.png)"},
     {"tap a//b", "error: empty name in node path \"a//b\""},
     {"tap /a", "error: empty name in node path \"/a\""},
@@ -116,7 +132,8 @@ const LineCase kLines[] = {
     {"move 10,20", "move point(10,20) x1"},
     {"move 10,20 x3", "move point(10,20) x3"},
     {"move box x", "move path(box x) x1"},
-    {"move box x0", "error: move needs a count from x1 to x100000000"},
+    {"move box x0", "error: move: \"x0\" is out of range (x1 to x100000000)"},
+    {"move box x100000001", "error: move: \"x100000001\" is out of range (x1 to x100000000)"},
     {"move x3", "move path(x3) x1"},
     {"up", "up"},
     {"up 1,2", "error: up takes no arguments"},
@@ -138,8 +155,9 @@ const LineCase kLines[] = {
     {"set soundState bool yes", "error: a bool value is true or false, not \"yes\""},
     {"set adData int -2147483648", "set adData int -2147483648"},
     {"set adData int 2147483648",
-     "error: an int value is a 32-bit decimal integer, not \"2147483648\""},
-    {"set adData int 1.5", "error: an int value is a 32-bit decimal integer, not \"1.5\""},
+     "error: set: \"2147483648\" is out of range (an int is -2147483648 to 2147483647)"},
+    {"set adData int 1.5",
+     "error: set: \"1.5\" is not a whole number (an int is -2147483648 to 2147483647)"},
     {"set rules string hello  world ", "set rules string [hello  world ]"},
     {"set rules string", "set rules string []"},
     {"set adData float 1", "error: unknown value type \"float\" (bool, int or string)"},
@@ -177,9 +195,12 @@ TEST(ScriptTest, WindowOnlyAsTheFirstCommand) {
   } cases[] = {
       {"window 1920 1080", true, "window 1920x1080"},
       {"window 1920 1080", false, "error: window must be the first command"},
-      {"window 0 640", true, "error: window needs a width and a height in pixels (1 to 16384)"},
+      {"window 0 640", true, "error: window: \"0\" is out of range (pixels, 1 to 16384)"},
+      {"window 960 16385", true, "error: window: \"16385\" is out of range (pixels, 1 to 16384)"},
       {"window 960", true, "error: window needs a width and a height in pixels (1 to 16384)"},
-      {"window 960.5 640", true, "error: window needs a width and a height in pixels (1 to 16384)"},
+      {"window 960 640 2", true, "error: window needs a width and a height in pixels (1 to 16384)"},
+      {"window 960.5 640", true,
+       "error: window: \"960.5\" is not a whole number (pixels, 1 to 16384)"},
   };
   for (const auto& c : cases) {
     Command command;
@@ -206,6 +227,19 @@ TEST(ScriptTest, ScriptKeepsLineNumbersAndSkipsNonCommands) {
   EXPECT_EQ(commands[2].line, 6);
   EXPECT_EQ(describe(commands[3]), "tap point(1,2)");
   EXPECT_EQ(commands[3].line, 7);
+}
+
+TEST(ScriptTest, ALineLongerThanTheCapIsAScriptErrorAtItsLine) {
+  const std::string longest(desktop::kMaxLineLength, 'x');
+  const auto commands = desktop::parseScript("wait 1\nbridge " + longest + "\n# " + longest +
+                                             "\r\nbridge " + longest.substr(7) + "\r\n");
+  // Comments are lines too.
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(describe(commands[1]), "error: the line is longer than 65536 characters");
+  EXPECT_EQ(commands[1].line, 2);
+  EXPECT_EQ(describe(commands[2]), "error: the line is longer than 65536 characters");
+  EXPECT_EQ(describe(commands[3]).substr(0, 10), "bridge [xx") << "exactly at the cap, \\r aside";
+  EXPECT_EQ(commands[3].line, 4);
 }
 
 TEST(ScriptTest, AnInvalidFirstLineStillMakesALaterWindowLate) {

@@ -155,10 +155,12 @@ TEST_F(ApplicationServiceDesktopTest, DefaultOpenerPassesTheUrlAsOneArgumentWith
 
 TEST_F(ApplicationServiceDesktopTest, DesktopOpenerReportsWhatItCouldNotStart) {
   LogCapture logs;
-  // Nothing named xdg-open on PATH.
-  EXPECT_FALSE(ApplicationService::openDesktopUrl("https://example.org/"));
+  // Nothing named xdg-open on PATH: the reason is logged and handed to a caller who asks.
+  std::string error;
+  EXPECT_FALSE(ApplicationService::openDesktopUrl("https://example.org/", &error));
   ASSERT_EQ(logs.lines().size(), 1u);
   EXPECT_EQ(logs.lines()[0].rfind("app: ", 0), 0u);
+  EXPECT_EQ(error, "cannot start xdg-open: No such file or directory");
 
   // Option-looking, empty and control-character URLs are never handed over.
   installFakeOpener();

@@ -18,3 +18,13 @@ execute_process(COMMAND ${NURSERY} run ${WORK_DIR}/shot.script OUTPUT_VARIABLE t
 if(NOT status EQUAL 0 OR trace MATCHES "\"ev\":\"error\"" OR NOT EXISTS ${WORK_DIR}/policy.png)
   message(FATAL_ERROR "a script's shot did not write its picture:\n${trace}")
 endif()
+
+# The player with no display plays the demo headless; the display libraries' complaints about
+# the missing display (Wayland's about XDG_RUNTIME_DIR) stay off the console.
+unset(ENV{XDG_RUNTIME_DIR})
+execute_process(COMMAND ${NURSERY} --shots ${WORK_DIR}/played RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "playing the demo headless instead" OR
+   out MATCHES "XDG_RUNTIME_DIR" OR NOT EXISTS ${WORK_DIR}/played/contact-sheet.png)
+  message(FATAL_ERROR "nursery without a display, status ${status}:\n${out}")
+endif()

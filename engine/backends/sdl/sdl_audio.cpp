@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "quiet_stderr.h"
 #include "stage/log.h"
 
 namespace stage::sdl {
@@ -26,8 +27,11 @@ int mixerVolume(float unit) {
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() {
+  // No sound card is an expected case: the sound libraries' own complaints stay off the console.
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    logf("audio", "no audio (%s): playing silently", SDL_GetError());
+    failure_ = SDL_GetError();
+    logf("audio", "no audio (%s): playing silently", failure_.c_str());
     return;
   }
   subsystemStarted_ = true;
@@ -35,7 +39,12 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() {
     logf("audio", "no MP3 decoding (%s)", Mix_GetError());
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    logf("audio", "cannot open the audio device (%s): playing silently", Mix_GetError());
+    failure_ = std::string("cannot open the audio device: ") + Mix_GetError();
+    logf("audio", "%s: playing silently", failure_.c_str());
+    // Silent for good: stop the audio subsystem now, before its device watch complains again.
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemStarted_ = false;
     return;
   }
   open_ = true;

@@ -1,7 +1,8 @@
 // Sound through SDL2_mixer: effects on mixer channels, one music stream, MP3 decoding.
 //
 // The constructor opens the audio device. When that fails (no sound card, no audio server) the
-// backend stays silent: every call is accepted, playEffect returns 0 and no music plays. A file
+// backend stays silent (failure() says why; what the sound libraries print meanwhile is kept off
+// the console): every call is accepted, playEffect returns 0 and no music plays. A file
 // that cannot be loaded is logged once under "audio" and then refused quietly.
 //
 // Effect ids name one play on one channel: a channel's id changes every time a new effect starts
@@ -27,8 +28,9 @@ class SdlMixerAudioBackend : public AudioBackend {
   SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
   SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
 
-  // Whether the audio device opened (false: silent).
+  // Whether the audio device opened (false: silent), and why not.
   bool isOpen() const { return open_; }
+  const std::string& failure() const { return failure_; }
 
   int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
   void pauseEffect(int id) override;
@@ -57,6 +59,7 @@ class SdlMixerAudioBackend : public AudioBackend {
   void reportFailure(const std::string& path, const char* what);
 
   bool open_ = false;
+  std::string failure_;  // why the device did not open; "" when it did
   bool subsystemStarted_ = false;
   int nextId_ = 0;
   std::vector<int> channelIds_;      // effect id on each channel (0 = none yet)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "quiet_stderr.h"
 #include "stage/engine.h"
 #include "stage/events.h"
 #include "stage/log.h"
@@ -30,7 +31,13 @@ int keyCode(SDL_Keycode key) {
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
   // A click that focuses the window is a click too (a child does not click twice).
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    // No display is an expected case: the display libraries' own complaints stay off the console.
+    QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
@@ -71,6 +78,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
+  if (lastFrame_) SDL_FreeSurface(lastFrame_);
   renderer_.reset();  // frees its textures while the SDL renderer lives
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) {
@@ -186,6 +194,23 @@ bool Window::handleEvents() {
 
 void Window::drawFrame() {
   renderer_->draw(runner());
+  if (keepLastFrame_) {
+    // Read back before presenting: the back buffer is undefined afterwards.
+    const Size size = pixelSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (lastFrame_ && (lastFrame_->w != w || lastFrame_->h != h)) {
+      SDL_FreeSurface(lastFrame_);
+      lastFrame_ = nullptr;
+    }
+    if (!lastFrame_) {
+      lastFrame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    }
+    if (lastFrame_ && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB888,
+                                           lastFrame_->pixels, lastFrame_->pitch) != 0) {
+      SDL_FreeSurface(lastFrame_);
+      lastFrame_ = nullptr;
+    }
+  }
   SDL_RenderPresent(sdlRenderer_);
 }
 
@@ -200,6 +225,21 @@ bool Window::writeScreenshot(const std::string& pngPath) {
   if (!ok) logf("window", "cannot write '%s': %s", pngPath.c_str(), SDL_GetError());
   if (shot) SDL_FreeSurface(shot);
   SDL_RenderPresent(sdlRenderer_);
+  return ok;
+}
+
+void Window::setKeepLastFrame(bool keep) {
+  keepLastFrame_ = keep;
+  if (!keep && lastFrame_) {
+    SDL_FreeSurface(lastFrame_);
+    lastFrame_ = nullptr;
+  }
+}
+
+bool Window::writeLastFrame(const std::string& pngPath) {
+  if (!lastFrame_) return writeScreenshot(pngPath);
+  const bool ok = IMG_SavePNG(lastFrame_, pngPath.c_str()) == 0;
+  if (!ok) logf("window", "cannot write '%s': %s", pngPath.c_str(), IMG_GetError());
   return ok;
 }
 

@@ -71,6 +71,12 @@ class Window {
 
   // Draws the current frame and writes it, at the drawable size, as a PNG.
   bool writeScreenshot(const std::string& pngPath);
+  // With `keep`, every frame drawFrame() shows is also kept (read back from the renderer) so that
+  // writeLastFrame() can write it after the game has released its scene. Off by default.
+  void setKeepLastFrame(bool keep);
+  // Writes the last frame shown (kept since setKeepLastFrame(true)) as a PNG; with none kept yet,
+  // the current frame, as writeScreenshot does.
+  bool writeLastFrame(const std::string& pngPath);
 
   // The drawable size in pixels (larger than the window size on high-DPI screens).
   Size pixelSize() const;
@@ -93,6 +99,8 @@ class Window {
   bool focused_ = true;
   bool quit_ = false;
   bool quitReported_ = false;
+  bool keepLastFrame_ = false;
+  SDL_Surface* lastFrame_ = nullptr;  // the last frame shown, when kept
 };
 
 }  // namespace stage::sdl

@@ -35,8 +35,8 @@ class ApplicationService {
   // The default URL handler: launches `xdg-open url` found on PATH, directly (no shell), without
   // waiting for it; the child is reaped in the background. Refuses what openUrl refuses, and URLs
   // starting with '-', which xdg-open would read as options. Returns whether the opener was
-  // started; failures are logged under "app".
-  static bool openDesktopUrl(const std::string& url);
+  // started; failures are logged under "app", and their reason is put in `error` when given.
+  static bool openDesktopUrl(const std::string& url, std::string* error = nullptr);
 
  private:
   UrlHandler urlHandler_;

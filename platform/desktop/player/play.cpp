@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "bridge/bridge_channel.h"
+#include "build_settings.h"
 #include "player/player.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
@@ -17,15 +18,9 @@
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
 
-#ifndef NURSERY_ASSET_DIR
-#define NURSERY_ASSET_DIR "assets"
-#endif
-
 namespace desktop {
 namespace {
 
-constexpr const char* kPlayUsage =
-    "play [--assets DIR] [--store DIR] [--log] [--shots DIR] [--screenshot-on-exit PNG]";
 constexpr const char* kDefaultShots = "nursery-shots";
 
 // There is no Java side on a desktop: outgoing messages are only shown, with --log.
@@ -41,32 +36,27 @@ class DesktopChannel : public BridgeChannel {
 };
 
 struct PlayOptions {
-  std::string assets = NURSERY_ASSET_DIR;
+  std::string assets;
   std::string store;
-  std::string shots = kDefaultShots;
-  std::string exitShot;  // the window's last frame, written when the window closes
+  std::string shots;
+  std::string exitShot;  // the window's last frame, written when the game ends
   bool log = false;
 };
 
-bool parsePlayOptions(const Arguments& args, PlayOptions& out) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--assets" && hasValue) {
-      out.assets = args[++i];
-    } else if (args[i] == "--store" && hasValue) {
-      out.store = args[++i];
-    } else if (args[i] == "--shots" && hasValue) {
-      out.shots = args[++i];
-    } else if (args[i] == "--screenshot-on-exit" && hasValue) {
-      out.exitShot = args[++i];
-    } else if (args[i] == "--log") {
-      out.log = true;
-    } else {
-      std::fprintf(stderr, "usage: nursery %s\n", kPlayUsage);
-      return false;
-    }
+// What the main menu's store links are called on its buttons.
+std::string linkName(const std::string& url) {
+  if (url == build_settings::kRateUrl) return "\"Rate us\" link";
+  if (url == build_settings::kMoreAppsUrl) return "\"More apps\" link";
+  return "link";
+}
+
+// A desktop has no store: links go to xdg-open, and when that cannot start the console says so.
+void openLink(const std::string& url) {
+  std::string error;
+  if (!stage::ApplicationService::openDesktopUrl(url, &error)) {
+    std::fprintf(stderr, "nursery: cannot open the %s %s: %s\n", linkName(url).c_str(), url.c_str(),
+                 error.c_str());
   }
-  return true;
 }
 
 // The engine as a player's machine has it: the pack, the user's own settings, real sound.
@@ -76,30 +66,41 @@ bool setUpEngine(const PlayOptions& options) {
   stage::setStrictMode(false);
   if (options.log) stage::setLogSink(stage::stderrLogSink());
   engine.files().setRoot(options.assets);
-  const std::string dir = options.store.empty() ? stage::SettingsStore::defaultDirectory() : options.store;
+  const std::string dir =
+      options.store.empty() ? stage::SettingsStore::defaultDirectory() : options.store;
   std::unique_ptr<stage::SettingsStore> store = stage::SettingsStore::open(dir);
   if (!store) {
     std::fprintf(stderr, "nursery: cannot open the settings store in %s\n", dir.c_str());
     return false;
   }
   engine.setSettingsStore(std::move(store));
-  engine.audio().setBackend(std::make_unique<stage::sdl::SdlMixerAudioBackend>());
+  auto audio = std::make_unique<stage::sdl::SdlMixerAudioBackend>();
+  if (!audio->isOpen()) {
+    std::fprintf(stderr, "nursery: no sound (%s): playing silently\n", audio->failure().c_str());
+  }
+  engine.audio().setBackend(std::move(audio));
   return true;
 }
 
 }  // namespace
 
-int playCommand(const Arguments& args) {
+int playCommand(const CommandLine& line) {
   PlayOptions options;
-  if (!parsePlayOptions(args, options)) return kUsageError;
+  options.assets = line.value(kAssetsOption.name, defaultAssetDir());
+  options.store = line.value(kStoreOption.name);
+  options.shots = line.value("--shots", kDefaultShots);
+  options.exitShot = line.value("--screenshot-on-exit");
+  options.log = line.has(kLogOption.name);
+  if (!checkContentPack(options.assets)) return kRunCannotStart;
 
   std::string error;
   std::unique_ptr<stage::sdl::Window> window = stage::sdl::Window::open({}, error);
   if (!window) {
-    std::printf("nursery: %s; playing the demo headless instead, screenshots in %s/\n", error.c_str(),
-                options.shots.c_str());
+    std::printf("nursery: %s; playing the demo headless instead, screenshots in %s/\n",
+                error.c_str(), options.shots.c_str());
     RunOptions run;
     run.assetRoot = options.assets;
+    run.storeDir = options.store;
     run.log = options.log;
     return writeDemoShots(options.shots, run);
   }
@@ -115,6 +116,9 @@ int playCommand(const Arguments& args) {
   callbacks.onFocusGained = [&app] { app.applicationWillEnterForeground(); };
   callbacks.onQuit = [w] { w->requestQuit(); };
   window->setCallbacks(std::move(callbacks));
+  // The game may end by releasing its scene first: the shot is of the last frame shown.
+  window->setKeepLastFrame(!options.exitShot.empty());
+  stage::application().setUrlHandler(openLink);
   // "Yes" on an exit panel: the loop has stopped; close the window instead of the process.
   stage::application().setEndHandler([w](int) { w->requestQuit(); });
 
@@ -127,14 +131,16 @@ int playCommand(const Arguments& args) {
   setWindowSizeInPixels(window->pixelSize());
   app.applicationDidFinishLaunching();
   window->run();
-  if (!options.exitShot.empty() && !window->writeScreenshot(options.exitShot)) {
-    std::fprintf(stderr, "nursery: cannot write %s\n", options.exitShot.c_str());
+  int status = 0;
+  if (!options.exitShot.empty() && !window->writeLastFrame(options.exitShot)) {
+    std::fprintf(stderr, "nursery: cannot write the screenshot \"%s\"\n", options.exitShot.c_str());
+    status = 1;
   }
 
   setBridgeChannel(nullptr);
   stage::Engine::instance().reset();
   window.reset();
-  return 0;
+  return status;
 }
 
 }  // namespace desktop

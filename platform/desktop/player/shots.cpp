@@ -6,16 +6,13 @@
 
 #include "player/contact_sheet.h"
 #include "player/player.h"
+#include "runner/commands.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
 #include "sdl_offscreen.h"
 #include "stage/engine.h"
 #include "stage/scene_runner.h"
-
-#ifndef NURSERY_ASSET_DIR
-#define NURSERY_ASSET_DIR "assets"
-#endif
 
 namespace desktop {
 namespace {
@@ -31,12 +28,15 @@ class SceneWatch : public TraceSink {
   void write(const TraceEvent& event) override {
     if (event.ev != "scene") return;
     const TraceValue* name = event.member("name");
-    name_ = name && std::holds_alternative<std::string>(*name) ? std::get<std::string>(*name) : "scene";
+    name_ =
+        name && std::holds_alternative<std::string>(*name) ? std::get<std::string>(*name) : "scene";
     enteredAt_ = event.f;
     // One picture per scene: a scene the demo comes back to is not pictured again.
     pending_ = pictured_.insert(name_).second;
   }
-  bool due() const { return pending_ && stage::runner().frameCount() >= enteredAt_ + kSettleFrames; }
+  bool due() const {
+    return pending_ && stage::runner().frameCount() >= enteredAt_ + kSettleFrames;
+  }
   bool pending() const { return pending_; }
   const std::string& name() const { return name_; }
   void taken() { pending_ = false; }
@@ -51,8 +51,14 @@ class SceneWatch : public TraceSink {
 }  // namespace
 
 int writeDemoShots(const std::string& dir, RunOptions run) {
+  if (!checkContentPack(run.assetRoot)) return kRunCannotStart;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr, "nursery: cannot create the folder \"%s\": %s\n", dir.c_str(),
+                 ec ? ec.message().c_str() : "something else is there");
+    return kRunCannotStart;
+  }
   stage::sdl::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
   if (!offscreen.ok()) {
     std::fprintf(stderr, "nursery: cannot render offscreen\n");
@@ -65,14 +71,18 @@ int writeDemoShots(const std::string& dir, RunOptions run) {
   sinks.add(&summary);
 
   std::vector<stage::Image> pictures;
-  std::vector<std::string> names;
+  int failures = 0;
+  const auto cannotWrite = [&failures](const std::string& path) {
+    std::fprintf(stderr, "nursery: cannot write the picture \"%s\"\n", path.c_str());
+    ++failures;
+  };
   auto take = [&] {
     offscreen.draw(stage::runner());
     char file[64];
     std::snprintf(file, sizeof file, "%02zu-%s.png", pictures.size() + 1, watch.name().c_str());
-    offscreen.writePng(dir + "/" + file);
+    const std::string path = dir + "/" + file;
+    if (!offscreen.writePng(path)) cannotWrite(path);
     pictures.push_back(offscreen.capture());
-    names.push_back(file);
     watch.taken();
   };
   run.screenshot = [&](const std::string& path) {
@@ -85,38 +95,26 @@ int writeDemoShots(const std::string& dir, RunOptions run) {
   const int status = runScript(parseScript(demoScript()), run, sinks);
 
   const std::string sheet = dir + "/contact-sheet.png";
-  if (!pictures.empty() && writeContactSheet(pictures, sheet)) {
+  if (pictures.empty()) {
+    std::fprintf(stderr, "nursery: the demo reached no scene to picture\n");
+    ++failures;
+  } else if (!writeContactSheet(pictures, sheet)) {
+    cannotWrite(sheet);
+  } else {
     std::printf("%zu scenes pictured in %s (contact sheet: %s)\n", pictures.size(), dir.c_str(),
                 sheet.c_str());
   }
-  return status;
+  if (status != kRunOk) return status;
+  return failures == 0 ? kRunOk : kRunCannotStart;
 }
 
-int shotsCommand(const Arguments& args) {
+int shotsCommand(const CommandLine& line) {
   RunOptions run;
-  run.assetRoot = NURSERY_ASSET_DIR;
-  std::string dir;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--assets" && i + 1 < args.size()) {
-      run.assetRoot = args[++i];
-    } else if (args[i] == "--store" && i + 1 < args.size()) {
-      run.storeDir = args[++i];
-    } else if (args[i] == "--log") {
-      run.log = true;
-    } else if (dir.empty() && args[i].rfind("--", 0) != 0) {
-      dir = args[i];
-    } else {
-      std::fprintf(stderr, "usage: nursery shots DIR [--assets DIR] [--store DIR] [--log]\n");
-      return kUsageError;
-    }
-  }
-  if (dir.empty()) {
-    std::fprintf(stderr, "usage: nursery shots DIR [--assets DIR] [--store DIR] [--log]\n");
-    return kUsageError;
-  }
-  return writeDemoShots(dir, run);
+  run.assetRoot = line.value(kAssetsOption.name, defaultAssetDir());
+  run.storeDir = line.value(kStoreOption.name);
+  run.log = line.has(kLogOption.name);
+  return writeDemoShots(line.positional(0), run);
 }
-
 void installScreenshots() {
   setDefaultScreenshot([](const std::string& path) {
     static stage::sdl::OffscreenRenderer offscreen(kShotWidth, kShotHeight);

@@ -1,7 +1,9 @@
 #include "runner/commands.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,55 +17,21 @@
 #ifndef NURSERY_ASSET_DIR
 #define NURSERY_ASSET_DIR "assets"
 #endif
+#ifndef NURSERY_BUILD_DIR
+#define NURSERY_BUILD_DIR "build"
+#endif
 
 namespace desktop {
 namespace {
 
-struct CommonOptions {
-  std::vector<std::string> files;  // the positional arguments
-  std::string trace;
+// The run's options from the command line: those of run, demo and check.
+RunOptions runOptions(const CommandLine& line) {
   RunOptions run;
-};
-
-// Parses the options shared by run, demo and check; false (after a message) on a bad one.
-bool parseOptions(const Arguments& args, const char* usage, size_t fileCount, CommonOptions& out) {
-  out.run.assetRoot = NURSERY_ASSET_DIR;
-  out.run.screenshot = defaultScreenshot();
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (arg == "--trace" && hasValue) {
-      out.trace = args[++i];
-    } else if (arg == "--store" && hasValue) {
-      out.run.storeDir = args[++i];
-    } else if (arg == "--assets" && hasValue) {
-      out.run.assetRoot = args[++i];
-    } else if (arg == "--log") {
-      out.run.log = true;
-    } else if (arg.rfind("--", 0) == 0 || out.files.size() == fileCount) {
-      std::fprintf(stderr, "nursery: unexpected argument \"%s\"\nusage: nursery %s\n", arg.c_str(),
-                   usage);
-      return false;
-    } else {
-      out.files.push_back(arg);
-    }
-  }
-  if (out.files.size() != fileCount) {
-    std::fprintf(stderr, "usage: nursery %s\n", usage);
-    return false;
-  }
-  return true;
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "nursery: cannot read \"%s\"\n", path.c_str());
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  run.assetRoot = line.value(kAssetsOption.name, defaultAssetDir());
+  run.storeDir = line.value(kStoreOption.name);
+  run.log = line.has(kLogOption.name);
+  run.screenshot = defaultScreenshot();
+  return run;
 }
 
 // Closes the trace file, if one was opened, when the command returns.
@@ -76,7 +44,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr openTrace(const std::string& path) {
   FilePtr file(std::fopen(path.c_str(), "wb"));
-  if (!file) std::fprintf(stderr, "nursery: cannot write \"%s\"\n", path.c_str());
+  if (!file) {
+    std::fprintf(stderr, "nursery: cannot write \"%s\": %s\n", path.c_str(), std::strerror(errno));
+  }
   return file;
 }
 
@@ -92,79 +62,108 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-int runCommand(const Arguments& args) {
-  CommonOptions options;
-  if (!parseOptions(args, "run SCRIPT [--trace FILE] [--store DIR] [--assets DIR] [--log]", 1,
-                    options)) {
-    return kUsageError;
+std::string defaultAssetDir() {
+  return NURSERY_ASSET_DIR;
+}
+
+bool checkContentPack(const std::string& dir) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::path(dir) / kPackManifest, ec)) return true;
+  std::fprintf(stderr,
+               "nursery: no content pack in \"%s\" (it has no %s).\n"
+               "  Build the pack with `cmake --build %s --target content_pack` (it goes to %s),\n"
+               "  or name a pack's folder with --assets DIR.\n",
+               dir.c_str(), kPackManifest, NURSERY_BUILD_DIR, NURSERY_ASSET_DIR);
+  return false;
+}
+
+std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), std::strerror(errno));
+    return std::nullopt;
   }
-  const std::optional<std::string> script = readFile(options.files[0]);
-  if (!script) return kRunCannotStart;
+  std::string text;
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (text.size() + got > limit) {
+      std::fclose(file);
+      std::fprintf(stderr, "nursery: \"%s\" is larger than %zu bytes: too large to read\n",
+                   path.c_str(), limit);
+      return std::nullopt;
+    }
+    text.append(buffer, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), std::strerror(error));
+    return std::nullopt;
+  }
+  return text;
+}
+
+int runCommand(const CommandLine& line) {
+  const RunOptions run = runOptions(line);
+  const std::optional<std::string> script = readTextFile(line.positional(0), kMaxScriptBytes);
+  if (!script || !checkContentPack(run.assetRoot)) return kRunCannotStart;
   FilePtr file;
-  if (!options.trace.empty()) {
-    file = openTrace(options.trace);
+  if (line.has(kTraceOption.name)) {
+    file = openTrace(line.value(kTraceOption.name));
     if (!file) return kRunCannotStart;
   }
   JsonLinesSink sink(file ? file.get() : stdout);
-  return runScript(parseScript(*script), options.run, sink);
+  return runScript(parseScript(*script), run, sink);
 }
 
-int demoCommand(const Arguments& args) {
-  CommonOptions options;
-  if (!parseOptions(args, "demo [--trace FILE] [--store DIR] [--assets DIR] [--log]", 0, options)) {
-    return kUsageError;
-  }
+int demoCommand(const CommandLine& line) {
+  const RunOptions run = runOptions(line);
+  if (!checkContentPack(run.assetRoot)) return kRunCannotStart;
   SceneSummarySink summary(stdout);
   FanOutSink sinks;
   sinks.add(&summary);
   FilePtr file;
   std::unique_ptr<JsonLinesSink> traceSink;
-  if (!options.trace.empty()) {
-    file = openTrace(options.trace);
+  if (line.has(kTraceOption.name)) {
+    file = openTrace(line.value(kTraceOption.name));
     if (!file) return kRunCannotStart;
     traceSink = std::make_unique<JsonLinesSink>(file.get());
     sinks.add(traceSink.get());
   }
-  return runScript(parseScript(demoScript()), options.run, sinks);
+  return runScript(parseScript(demoScript()), run, sinks);
 }
 
-int expectCommand(const Arguments& args) {
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: nursery expect TRACE EXPECT\n");
-    return kUsageError;
-  }
-  const std::optional<std::string> trace = readFile(args[0]);
-  const std::optional<std::string> expect = readFile(args[1]);
+int expectCommand(const CommandLine& line) {
+  const std::optional<std::string> trace = readTextFile(line.positional(0), kMaxTraceBytes);
+  const std::optional<std::string> expect = readTextFile(line.positional(1), kMaxTraceBytes);
   if (!trace || !expect) return 1;
-  const ExpectResult result = checkExpectations(splitLines(*trace), std::nullopt, *expect, args[1]);
+  const ExpectResult result =
+      checkExpectations(splitLines(*trace), std::nullopt, *expect, line.positional(1));
   if (!result.ok) std::fprintf(stderr, "%s\n", result.report.c_str());
   return result.ok ? 0 : 1;
 }
 
-int checkCommand(const Arguments& args) {
-  CommonOptions options;
-  if (!parseOptions(args, "check SCRIPT EXPECT [--trace FILE] [--store DIR] [--assets DIR] [--log]",
-                    2, options)) {
-    return kUsageError;
-  }
-  const std::optional<std::string> script = readFile(options.files[0]);
-  const std::optional<std::string> expect = readFile(options.files[1]);
-  if (!script || !expect) return 1;
+int checkCommand(const CommandLine& line) {
+  const RunOptions run = runOptions(line);
+  const std::optional<std::string> script = readTextFile(line.positional(0), kMaxScriptBytes);
+  const std::optional<std::string> expect = readTextFile(line.positional(1), kMaxTraceBytes);
+  if (!script || !expect || !checkContentPack(run.assetRoot)) return 1;
 
   MemorySink memory;
-  const int status = runScript(parseScript(*script), options.run, memory);
+  const int status = runScript(parseScript(*script), run, memory);
   const std::vector<std::string> lines = memory.lines();
-  if (!options.trace.empty()) {
-    FilePtr file = openTrace(options.trace);
+  const std::string tracePath = line.value(kTraceOption.name);
+  if (!tracePath.empty()) {
+    FilePtr file = openTrace(tracePath);
     if (!file) return 1;
-    for (const std::string& line : lines) std::fprintf(file.get(), "%s\n", line.c_str());
+    for (const std::string& text : lines) std::fprintf(file.get(), "%s\n", text.c_str());
   }
-  const ExpectResult result = checkExpectations(lines, status, *expect, options.files[1]);
+  const ExpectResult result = checkExpectations(lines, status, *expect, line.positional(1));
   if (!result.ok) {
     std::fprintf(stderr, "%s\n", result.report.c_str());
-    if (!options.trace.empty()) {
-      std::fprintf(stderr, "the whole trace: %s\n", options.trace.c_str());
-    }
+    if (!tracePath.empty()) std::fprintf(stderr, "the whole trace: %s\n", tracePath.c_str());
     return 1;
   }
   return 0;

@@ -1,24 +1,41 @@
-// The runner's subcommands of the nursery program. Each takes the arguments after its name and
-// returns the process's exit status.
+// The runner's subcommands of the nursery program, and what the desktop player's subcommands
+// share with them. Each subcommand takes its parsed command line and returns the process's exit
+// status.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "runner/command_line.h"
 
 namespace desktop {
 
-using Arguments = std::vector<std::string>;
-
-// Exit status for a command line that cannot be understood.
-inline constexpr int kUsageError = 64;
-
 // run SCRIPT [--trace FILE] [--store DIR] [--assets DIR] [--log]
-int runCommand(const Arguments& args);
+int runCommand(const CommandLine& line);
 // demo [--trace FILE] [--store DIR] [--assets DIR] [--log]
-int demoCommand(const Arguments& args);
+int demoCommand(const CommandLine& line);
 // expect TRACE EXPECT
-int expectCommand(const Arguments& args);
+int expectCommand(const CommandLine& line);
 // check SCRIPT EXPECT [--trace FILE] [--store DIR] [--assets DIR] [--log]
-int checkCommand(const Arguments& args);
+int checkCommand(const CommandLine& line);
+
+// The content pack the build makes, used when --assets is not given.
+std::string defaultAssetDir();
+
+// The file the content builder writes into every pack it builds: a folder without it holds no
+// pack.
+inline constexpr const char* kPackManifest = ".content-manifest";
+
+// Whether `dir` holds a content pack (its manifest). When not, says on standard error which
+// folder was looked in and how to make one.
+bool checkContentPack(const std::string& dir);
+
+// The largest script a run reads, and the largest trace or expect file, in bytes.
+inline constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+inline constexpr size_t kMaxTraceBytes = size_t{1} << 30;
+
+// The text of the file at `path`, at most `limit` bytes; nullopt after a message naming the file
+// when it cannot be read (a folder, a missing file, one larger than the limit).
+std::optional<std::string> readTextFile(const std::string& path, size_t limit);
 
 }  // namespace desktop

@@ -19,28 +19,54 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-// A plain decimal number ("12", "-0.5", "1e3"); no hex, infinity or not-a-number.
-bool parseNumber(const std::string& text, double& out) {
-  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+enum class Number { Ok, Malformed, OutOfRange };
+
+// A plain decimal number ("12", "-0.5", "1e3"; no hex, infinity or not-a-number) within
+// [low, high]. A number too small to tell from zero is zero.
+Number parseNumber(const std::string& text, double low, double high, double& out) {
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) {
+    return Number::Malformed;
+  }
   errno = 0;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return false;
+  if (end != text.c_str() + text.size()) return Number::Malformed;
+  if ((errno == ERANGE && std::fabs(value) > 1.0) || !std::isfinite(value) || value < low ||
+      value > high) {
+    return Number::OutOfRange;
+  }
   out = value;
-  return true;
+  return Number::Ok;
 }
 
 // An optional sign and decimal digits, within [low, high].
-bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+Number parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out) {
   size_t digits = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
   if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) {
-    return false;
+    return Number::Malformed;
   }
   errno = 0;
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || value < low || value > high) return false;
+  if (errno == ERANGE || value < low || value > high) return Number::OutOfRange;
   out = value;
-  return true;
+  return Number::Ok;
+}
+
+// "wait: \"abc\" is not a number (seconds, 0 to 1000000)" and the like.
+std::string numberError(const std::string& command, Number status, const std::string& text,
+                        const char* kind, const std::string& range) {
+  return command + ": \"" + text + "\" " +
+         (status == Number::OutOfRange ? "is out of range" : std::string("is not ") + kind) + " (" +
+         range + ")";
+}
+
+// Both sides of the comma look like numbers: the target is meant as coordinates.
+bool looksLikeCoordinates(const std::string& text, size_t comma) {
+  const auto numeric = [](const std::string& part) {
+    return part.find_first_of("0123456789") != std::string::npos &&
+           part.find_first_not_of("0123456789+-.eE \t") == std::string::npos;
+  };
+  return numeric(text.substr(0, comma)) && numeric(text.substr(comma + 1));
 }
 
 // Splits off the first blank-separated word of `text` (leading blanks skipped). `rest` is what
@@ -94,12 +120,13 @@ void parseSet(const std::string& rest, Command& command) {
   }
   if (type == "int") {
     int64_t number = 0;
-    if (parseInteger(value, INT32_MIN, INT32_MAX, number)) {
+    const Number status = parseInteger(value, INT32_MIN, INT32_MAX, number);
+    if (status == Number::Ok) {
       command.value = static_cast<int32_t>(number);
       return;
     }
-    command =
-        invalid(command.line, "an int value is a 32-bit decimal integer, not \"" + value + "\"");
+    command = invalid(command.line, numberError("set", status, value, "a whole number",
+                                                "an int is -2147483648 to 2147483647"));
     return;
   }
   command = invalid(command.line, "unknown value type \"" + type + "\" (bool, int or string)");
@@ -125,9 +152,18 @@ bool parseTarget(const std::string& written, Target& target, std::string& error)
     return true;
   }
   const size_t comma = text.find(',');
-  double x = 0, y = 0;
-  if (comma != std::string::npos && parseNumber(text.substr(0, comma), x) &&
-      parseNumber(text.substr(comma + 1), y)) {
+  if (comma != std::string::npos && looksLikeCoordinates(text, comma)) {
+    double x = 0, y = 0;
+    const Number xs = parseNumber(text.substr(0, comma), -kMaxCoordinate, kMaxCoordinate, x);
+    const Number ys = parseNumber(text.substr(comma + 1), -kMaxCoordinate, kMaxCoordinate, y);
+    if (xs == Number::Malformed || ys == Number::Malformed) {
+      error = "\"" + text + "\" is not a pair of coordinates (X,Y: two plain decimal numbers)";
+      return false;
+    }
+    if (xs == Number::OutOfRange || ys == Number::OutOfRange) {
+      error = "coordinates \"" + text + "\" are out of range (-1000000 to 1000000)";
+      return false;
+    }
     target.kind = Target::Kind::Point;
     target.point = {static_cast<float>(x), static_cast<float>(y)};
     return true;
@@ -151,6 +187,11 @@ bool parseTarget(const std::string& written, Target& target, std::string& error)
 bool parseLine(const std::string& raw, int number, bool first, Command& command) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxLineLength) {
+    command = invalid(number,
+                      "the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+    return true;
+  }
   const std::string trimmed = trim(line);
   if (trimmed.empty() || trimmed[0] == '#') return false;
 
@@ -175,24 +216,45 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
     }
     std::string w, h;
     splitWord(rest, w, h);
-    int64_t width = 0, height = 0;
-    if (!parseInteger(w, 1, 16384, width) || !parseInteger(trim(h), 1, 16384, height)) {
+    h = trim(h);
+    if (w.empty() || h.empty() || h.find_first_of(" \t") != std::string::npos) {
       command = invalid(number, "window needs a width and a height in pixels (1 to 16384)");
       return true;
     }
+    int64_t width = 0, height = 0;
+    const auto pixels = [&](const std::string& text, int64_t& out) {
+      const Number status = parseInteger(text, 1, kMaxWindowPixels, out);
+      if (status == Number::Ok) return true;
+      command = invalid(
+          number, numberError("window", status, text, "a whole number", "pixels, 1 to 16384"));
+      return false;
+    };
+    if (!pixels(w, width) || !pixels(h, height)) return true;
     command.op = Op::Window;
     command.window = {static_cast<float>(width), static_cast<float>(height)};
   } else if (word == "wait") {
     double seconds = 0;
-    if (!parseNumber(rest, seconds) || seconds < 0 || seconds > kMaxWaitSeconds) {
+    if (rest.empty()) {
       command = invalid(number, "wait needs a number of seconds (0 to 1000000)");
+      return true;
+    }
+    const Number status = parseNumber(rest, 0.0, kMaxWaitSeconds, seconds);
+    if (status != Number::Ok) {
+      command =
+          invalid(number, numberError("wait", status, rest, "a number", "seconds, 0 to 1000000"));
       return true;
     }
     command.op = Op::Wait;
     command.seconds = seconds;
   } else if (word == "frames") {
-    if (!parseInteger(rest, 0, kMaxCount, command.count)) {
+    if (rest.empty()) {
       command = invalid(number, "frames needs a whole number of frames (0 to 100000000)");
+      return true;
+    }
+    const Number status = parseInteger(rest, 0, kMaxCount, command.count);
+    if (status != Number::Ok) {
+      command = invalid(
+          number, numberError("frames", status, rest, "a whole number", "frames, 0 to 100000000"));
       return true;
     }
     command.op = Op::Frames;
@@ -207,8 +269,8 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
     const std::string digits = blank == std::string::npos ? "" : rest.substr(blank + 2);
     if (blank != std::string::npos && rest[blank + 1] == 'x' && !digits.empty() &&
         digits.find_first_not_of("0123456789") == std::string::npos) {
-      if (!parseInteger(digits, 1, kMaxCount, command.count)) {
-        command = invalid(number, "move needs a count from x1 to x100000000");
+      if (parseInteger(digits, 1, kMaxCount, command.count) != Number::Ok) {
+        command = invalid(number, "move: \"x" + digits + "\" is out of range (x1 to x100000000)");
         return true;
       }
       targetText = rest.substr(0, blank);

@@ -66,6 +66,12 @@ inline constexpr struct {
   int code;
 } kKeys[] = {{"back", 6}, {"backspace", 7}};
 
+// The longest line a script may hold, in characters (a "\r" before the line end not counted).
+inline constexpr size_t kMaxLineLength = 65536;
+// The largest window a script may ask for, in pixels each way.
+inline constexpr int64_t kMaxWindowPixels = 16384;
+// How far from the origin coordinates in a script may be, in design units each way.
+inline constexpr double kMaxCoordinate = 1.0e6;
 // The longest wait a script may ask for, in seconds.
 inline constexpr double kMaxWaitSeconds = 1.0e6;
 // The most frames one frames or move command may ask for.
