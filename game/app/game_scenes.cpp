@@ -1,5 +1,6 @@
 #include "app/game_scenes.h"
 
+#include "scenes/activities/eating/eating.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -20,7 +21,7 @@ SceneTable gameScenes() {
       GamePlaySceneSpa::createScene,  // 1 spa
       nullptr,                        // 2 room cleaning
       nullptr,                        // 3 festival
-      nullptr,                        // 4 eating
+      GamePlaySceneEating::createScene,  // 4 eating
       nullptr,                        // 5 play time
       nullptr,                        // 6 arts and crafts
   }};

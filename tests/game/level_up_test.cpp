@@ -3,6 +3,7 @@
 
 #include "game_fixture.h"
 #include "shared/level_up.h"
+#include "shared/scene_table.h"
 
 namespace {
 
@@ -59,14 +60,18 @@ TEST(LevelUp, ATouchBesideTheButtonsOnlyPlaysTheSelectionSound) {
   EXPECT_EQ(runningLayer(), "Layer");
 }
 
+// Home opens the hub; next and replay open what the activity table gives for levels 4 and 3.
 TEST(LevelUp, HomeNextAndReplayLeave) {
-  for (const char* button : {"home", "next", "replay"}) {
+  struct Case { const char* button; int activity; };
+  for (const Case& c : {Case{"home", 7}, Case{"next", 4}, Case{"replay", 3}}) {
     OverlayGame g(3);
+    const std::shared_ptr<stage::Scene> expected = createActivityScene(c.activity);
+    const std::string layer = expected->childCount() ? expected->contentTypeName() : "";
     g.overlay->showLevelEnd();
     g.game.stage().advance(2.0);
-    g.game.stage().tap(g.button(button));
+    g.game.stage().tap(g.button(c.button));
     g.game.stage().advance(0.6);
-    EXPECT_EQ(runningLayer(), "GamePlaySceneSelection") << button;
+    EXPECT_EQ(runningLayer(), layer) << c.button;
   }
 }
 
