@@ -35,9 +35,13 @@ void BM_SelectionHubFrame(benchmark::State& state) { frameOf(state, createSelect
 void BM_SpaFrame(benchmark::State& state) {
   frameOf(state, [] { return createActivityScene(1); });
 }
+void BM_EatingFrame(benchmark::State& state) {
+  frameOf(state, [] { return createActivityScene(4); });
+}
 
 }  // namespace
 
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionHubFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpaFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EatingFrame)->Unit(benchmark::kMillisecond);
