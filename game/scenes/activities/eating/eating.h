@@ -159,8 +159,7 @@ class GamePlaySceneEating : public ActivityFrame {
   void releaseFruit(int k);
   void releaseTool(int t);
   void releaseItem(const FeedingStep& s);
-  // The fruit offered for the milkshake being made: `fruitIndex` while it names a fruit of the
-  // first milkshake, `secondFruitIndex` for the second.
+  // fruitReady[k]; false for a k that names no fruit.
   bool fruitArmed(int k) const {
     return k >= 0 && k < kFruits && fruitReady[static_cast<size_t>(k)];
   }
