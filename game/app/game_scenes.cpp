@@ -4,6 +4,7 @@
 #include "scenes/activities/festival/festival.h"
 #include "scenes/activities/play_time/play_time.h"
 #include "scenes/activities/room_cleaning/room_cleaning.h"
+#include "scenes/activities/eating/eating.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -19,14 +20,14 @@ SceneTable gameScenes() {
   SceneTable scenes;
   scenes.mainMenu = MainMenu::createScene;
   scenes.selection = createSelection;
-  // Activities in the order the next buttons follow; an empty entry opens the hub meanwhile.
+  // Activities in the order the next buttons follow.
   scenes.activities = {{
-      GamePlaySceneSpa::createScene,  // 1 spa
-      GamePlaySceneRoomCleaning::createScene,  // 2 room cleaning
-      GamePlaySceneFestival::createScene,  // 3 festival
-      nullptr,                        // 4 eating
-      GamePlayScenePlayTime::createScene,  // 5 play time
-      GamePlaySceneArtsCrafts::createScene,  // 6 arts and crafts
+      GamePlaySceneSpa::createScene,
+      GamePlaySceneRoomCleaning::createScene,
+      GamePlaySceneFestival::createScene,
+      GamePlaySceneEating::createScene,
+      GamePlayScenePlayTime::createScene,
+      GamePlaySceneArtsCrafts::createScene,
   }};
   return scenes;
 }

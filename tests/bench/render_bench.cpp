@@ -47,6 +47,9 @@ void BM_RoomCleaningFrame(benchmark::State& state) {
 void BM_ArtsCraftsFrame(benchmark::State& state) {
   frameOf(state, [] { return createActivityScene(6); });
 }
+void BM_EatingFrame(benchmark::State& state) {
+  frameOf(state, [] { return createActivityScene(4); });
+}
 
 }  // namespace
 
@@ -57,3 +60,4 @@ BENCHMARK(BM_FestivalFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayTimeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomCleaningFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtsCraftsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EatingFrame)->Unit(benchmark::kMillisecond);

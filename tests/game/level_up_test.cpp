@@ -60,19 +60,17 @@ TEST(LevelUp, ATouchBesideTheButtonsOnlyPlaysTheSelectionSound) {
   EXPECT_EQ(runningLayer(), "Layer");
 }
 
+// The festival's overlay (level 3): home opens the hub, next the activity after it, replay itself.
 TEST(LevelUp, HomeNextAndReplayLeave) {
-  // What each button opens for the festival (3): the hub (7), the activity after it, itself; an
-  // activity not built yet opens the hub.
-  struct Case { const char* button; int opens; };
-  for (const Case& c : {Case{"home", 7}, Case{"next", 4}, Case{"replay", 3}}) {
+  struct Case { const char* button; const char* opens; };
+  for (const Case& c : {Case{"home", "GamePlaySceneSelection"}, Case{"next", "GamePlaySceneEating"},
+                        Case{"replay", "GamePlaySceneFestival"}}) {
     OverlayGame g(3);
     g.overlay->showLevelEnd();
     g.game.stage().advance(2.0);
     g.game.stage().tap(g.button(c.button));
     g.game.stage().advance(0.6);
-    const std::string opened = runningLayer();
-    auto expected = createActivityScene(c.opens);
-    EXPECT_EQ(opened, expected->childCount() ? expected->contentTypeName() : "") << c.button;
+    EXPECT_EQ(runningLayer(), c.opens) << c.button;
   }
 }
 
