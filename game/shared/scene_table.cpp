@@ -24,6 +24,5 @@ std::shared_ptr<stage::Scene> createSelectionScene() { return build(table().sele
 std::shared_ptr<stage::Scene> createActivityScene(int n) {
   if (n == kSelectionNumber) return createSelectionScene();
   if (n < 1 || n > static_cast<int>(table().activities.size())) return nullptr;
-  SceneFactory activity = table().activities[static_cast<size_t>(n - 1)];
-  return activity ? activity() : createSelectionScene();
+  return build(table().activities[static_cast<size_t>(n - 1)]);
 }

@@ -11,8 +11,7 @@
 // Builds a new scene holding its layer.
 using SceneFactory = std::shared_ptr<stage::Scene> (*)();
 
-// Every scene another scene can open. An activity whose factory is null is not built yet: its
-// number opens the selection hub instead, so no button leaves the player stuck.
+// Every scene another scene can open; the application names all of them.
 struct SceneTable {
   SceneFactory mainMenu = nullptr;
   SceneFactory selection = nullptr;

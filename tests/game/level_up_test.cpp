@@ -26,8 +26,9 @@ struct OverlayGame {
 
 TEST(LevelUp, RunSceneNumberOpensActivitiesOneToSixAndTheHubAtSeven) {
   struct Case { uint32_t n; const char* layer; };
-  // Activities not built yet open the hub (their table entries say so).
-  for (const Case& c : {Case{0, "Layer"}, Case{8, "Layer"}, Case{7, "GamePlaySceneSelection"}}) {
+  // Numbers outside 1 to 7 open nothing: the overlay's own scene keeps running.
+  for (const Case& c : {Case{0, "Layer"}, Case{8, "Layer"}, Case{1, "GamePlaySceneSpa"},
+                        Case{6, "GamePlaySceneArtsCrafts"}, Case{7, "GamePlaySceneSelection"}}) {
     OverlayGame g(1);
     g.overlay->runSceneNumber(c.n);
     g.game.stage().advance(0.6);

@@ -86,12 +86,11 @@ TEST(RoomCleaningSecondFinger, WhileAToyIsDraggedHomeAndNextStillLeave) {
   struct Case {
     const char* name;
     stage::Vec2 at;
-    const char* opens;  // null: any scene but this one (next opens the festival, or the hub
-                        // until that activity is built)
+    const char* opens;
   };
   const Case cases[] = {
       {"home", kHome, "GamePlaySceneSelection"},
-      {"next", kNext, nullptr},
+      {"next", kNext, "GamePlaySceneFestival"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,12 +102,7 @@ TEST(RoomCleaningSecondFinger, WhileAToyIsDraggedHomeAndNextStillLeave) {
     EXPECT_TRUE(g.game.has("sound sounds/selection.mp3"));
     EXPECT_TRUE(g.game.has("setting HandPointerPosition=2"));
     g.game.stage().advance(0.6);
-    if (c.opens) {
-      EXPECT_EQ(runningLayer(), c.opens);
-    } else {
-      EXPECT_NE(runningLayer(), "GamePlaySceneRoomCleaning");
-      EXPECT_NE(runningLayer(), "");
-    }
+    EXPECT_EQ(runningLayer(), c.opens);
   }
 }
 
