@@ -242,10 +242,12 @@ jboolean JNICALL nativeInit(JNIEnv* env, jclass, jstring dataDir, jstring assetR
       stage::logf(kTag, "nativeInit: no settings store in %s; settings stay in memory", directory.c_str());
       return JNI_FALSE;
     }
+    // A store file that cannot be opened now is left alone: the store opened is then in memory.
+    const bool onDisk = !store->path().empty();
     stage::Engine::instance().setSettingsStore(std::move(store));
-    g_storeOnDisk = true;
+    g_storeOnDisk = onDisk;
     g_storeFixed.store(true, std::memory_order_release);
-    return JNI_TRUE;
+    return onDisk ? JNI_TRUE : JNI_FALSE;
   });
 }
 

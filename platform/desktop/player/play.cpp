@@ -5,6 +5,7 @@
 #include "app/app_delegate.h"
 #include "bridge/bridge_channel.h"
 #include "player/player.h"
+#include "runner/settings_open.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
 #include "stage/application_service.h"
@@ -77,7 +78,7 @@ bool setUpEngine(const PlayOptions& options) {
   if (options.log) stage::setLogSink(stage::stderrLogSink());
   engine.files().setRoot(options.assets);
   const std::string dir = options.store.empty() ? stage::SettingsStore::defaultDirectory() : options.store;
-  std::unique_ptr<stage::SettingsStore> store = stage::SettingsStore::open(dir);
+  std::unique_ptr<stage::SettingsStore> store = openSettingsStore(dir);
   if (!store) {
     std::fprintf(stderr, "nursery: cannot open the settings store in %s\n", dir.c_str());
     return false;
