@@ -28,6 +28,6 @@ for f in $fuzzers; do
   cmake --build build-fuzz --target "$f" >/dev/null
   exe=$(find build-fuzz -type f -name "$f" -perm -u+x | head -1)
   mkdir -p "build-fuzz/corpus/$f"
-  "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build-fuzz/corpus/$f" 2>&1 | tail -1
+  "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build-fuzz/corpus/$f" "build-fuzz/fuzz-seeds/$f" 2>&1 | tail -1
 done
 echo "all tests passed"
