@@ -206,9 +206,11 @@ std::optional<Failure> prepareConnection(sqlite3* db, bool persistent) {
     return Failure{SQLITE_READONLY, "the file cannot be written"};
   }
 
-  // Reads every page: catches a file that is not SQLite at all as well as damaged b-trees.
+  // Reads every page: catches a file that is not SQLite at all as well as damaged b-trees. The full
+  // check, not the quick one: only it sees a key index that disagrees with the table, after which
+  // writes through the key would be lost. The store is a few pages; the check costs nothing.
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);
+  int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &statement, nullptr);
   std::string check;
   while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
     check += (check.empty() ? "" : "; ") + columnText(statement, 0);

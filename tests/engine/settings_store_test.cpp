@@ -446,6 +446,22 @@ const UnusableFile kUnusableFiles[] = {
        makeRealStore(dir);
        runSql(dir.file("settings.db"), "DROP TABLE settings; CREATE TABLE settings(key TEXT PRIMARY KEY, value BLOB);");
      }},
+    {"store whose key index disagrees with its table",
+     [](const TempDir& dir) {
+       {
+         auto settings = SettingsStore::open(dir.path());
+         ASSERT_TRUE(settings);
+         for (const char* key : {"alpha", "beta", "gamma"}) settings->setInt(key, 1);
+       }
+       // A key as the index holds it, changed without its row: the quick check does not see it.
+       std::string bytes = readBytes(dir.file("settings.db"));
+       const size_t pageSize = 4096;
+       ASSERT_GE(bytes.size(), 3 * pageSize);
+       const size_t inIndex = bytes.find("alpha", 2 * pageSize);
+       ASSERT_NE(inIndex, std::string::npos);
+       bytes[inIndex + 4] = 'b';
+       writeBytes(dir.file("settings.db"), bytes);
+     }},
     {"store from a newer version",
      [](const TempDir& dir) {
        makeRealStore(dir);
