@@ -128,6 +128,11 @@ bool parseTarget(const std::string& written, Target& target, std::string& error)
   double x = 0, y = 0;
   if (comma != std::string::npos && parseNumber(text.substr(0, comma), x) &&
       parseNumber(text.substr(comma + 1), y)) {
+    // Held as floats on the way to the window: a number past their range would become infinite.
+    if (std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate) {
+      error = "a point's coordinates lie within 1000000 of the origin, not \"" + text + "\"";
+      return false;
+    }
     target.kind = Target::Kind::Point;
     target.point = {static_cast<float>(x), static_cast<float>(y)};
     return true;

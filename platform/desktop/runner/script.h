@@ -66,6 +66,8 @@ inline constexpr struct {
   int code;
 } kKeys[] = {{"back", 6}, {"backspace", 7}};
 
+// The farthest a point target may lie from the origin, in design units, either way.
+inline constexpr double kMaxCoordinate = 1.0e6;
 // The longest wait a script may ask for, in seconds.
 inline constexpr double kMaxWaitSeconds = 1.0e6;
 // The most frames one frames or move command may ask for.
