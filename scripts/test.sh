@@ -109,7 +109,7 @@ if configure fuzz build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
     mkdir -p "build-fuzz/corpus/$f"
     if [ -n "$exe" ] &&
        "$exe" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build-fuzz/corpus/$f" \
-         >"$logs/$f.fuzz" 2>&1; then
+         "build-fuzz/fuzz-seeds/$f" >"$logs/$f.fuzz" 2>&1; then
       echo "$f: $(tail -1 "$logs/$f.fuzz")"
       passed=$((passed + 1))
     else

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "step_time.h"
+
 namespace stage {
 
 void Action::start(Node* target) { target_ = target; }
 
 namespace {
-constexpr double kTimeEpsilon = 1e-9;
-
 double sanitizedDuration(double d) { return (std::isnan(d) || d < 0.0) ? 0.0 : d; }
 }  // namespace
 
@@ -25,10 +25,8 @@ double FiniteAction::step(double dt) {
   if (done_) return dt;
   dt = std::max(0.0, dt);
   elapsed_ += dt;
-  // Frame times summed in binary fall a hair short of round durations (30 × 1/30 < 1): within
-  // a nanosecond counts as the end, so a period ends on the frame it is due.
-  if (elapsed_ >= duration_ - kTimeEpsilon) {
-    const double leftover = std::max(0.0, elapsed_ - duration_);
+  if (step_time::reached(elapsed_, duration_)) {
+    const double leftover = step_time::leftover(elapsed_, duration_);
     elapsed_ = duration_;
     seekTime(duration_);
     done_ = true;

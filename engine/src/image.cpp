@@ -49,6 +49,43 @@ bool validDepthForColourType(int depth, int colourType) {
   }
 }
 
+// Walks the chunk list of a PNG of `fileSize` bytes, from the end of the signature to IEND:
+// every chunk must lie inside the file and there must be image data. `readHeader(offset, out)`
+// reads the 8 bytes of a chunk's length and type at `offset`; false when it cannot. Shared by the
+// file check and the decoder, so that a picture the texture cache accepts is one that decodes and
+// the other way round.
+template <typename ReadHeader>
+bool walkChunks(int64_t fileSize, ReadHeader readHeader, std::string& error) {
+  int64_t offset = sizeof kPngSignature;
+  bool sawImageData = false;
+  for (;;) {
+    uint8_t header[8];
+    if (offset + 8 > fileSize || !readHeader(offset, header)) {
+      error = "truncated PNG: the file ends before IEND";
+      return false;
+    }
+    const uint32_t length = readBigEndian32(header);
+    if (length > kMaxChunkLength) {
+      error = "bad PNG: chunk length out of range";
+      return false;
+    }
+    // Chunk length and type (8), data (length), checksum (4).
+    const int64_t end = offset + 12 + static_cast<int64_t>(length);
+    if (end > fileSize) {
+      error = "truncated PNG: a chunk runs past the end of the file";
+      return false;
+    }
+    if (std::memcmp(header + 4, "IDAT", 4) == 0) sawImageData = true;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) break;
+    offset = end;
+  }
+  if (!sawImageData) {
+    error = "bad PNG: no image data";
+    return false;
+  }
+  return true;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -74,6 +111,12 @@ bool Image::decodePng(const uint8_t* bytes, size_t size, Image& out, std::string
     error = "not a PNG file (bad signature)";
     return false;
   }
+  // libpng stops reading after the image data; the chunks after it must hold up too.
+  const auto readHeader = [bytes](int64_t offset, uint8_t* out) {
+    std::memcpy(out, bytes + offset, 8);
+    return true;
+  };
+  if (!walkChunks(static_cast<int64_t>(size), readHeader, error)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -188,35 +231,11 @@ bool checkPngChunks(const std::string& path, std::string& error) {
     error = "not a PNG file (bad signature)";
     return false;
   }
-  int64_t offset = sizeof kPngSignature;
-  bool sawImageData = false;
-  for (;;) {
-    uint8_t header[8];
-    if (offset + 8 > fileSize || std::fseek(f.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
-        std::fread(header, 1, sizeof header, f.get()) != sizeof header) {
-      error = "truncated PNG: the file ends before IEND";
-      return false;
-    }
-    const uint32_t length = readBigEndian32(header);
-    if (length > kMaxChunkLength) {
-      error = "bad PNG: chunk length out of range";
-      return false;
-    }
-    // Chunk length and type (8), data (length), checksum (4).
-    const int64_t end = offset + 12 + static_cast<int64_t>(length);
-    if (end > fileSize) {
-      error = "truncated PNG: a chunk runs past the end of the file";
-      return false;
-    }
-    if (std::memcmp(header + 4, "IDAT", 4) == 0) sawImageData = true;
-    if (std::memcmp(header + 4, "IEND", 4) == 0) break;
-    offset = end;
-  }
-  if (!sawImageData) {
-    error = "bad PNG: no image data";
-    return false;
-  }
-  return true;
+  std::FILE* file = f.get();
+  const auto readHeader = [file](int64_t offset, uint8_t* out) {
+    return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, 8, file) == 8;
+  };
+  return walkChunks(static_cast<int64_t>(fileSize), readHeader, error);
 }
 
 }  // namespace stage

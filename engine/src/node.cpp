@@ -8,6 +8,7 @@
 #include "stage/event_dispatcher.h"
 #include "stage/scene.h"
 #include "stage/scheduler.h"
+#include "step_time.h"
 
 namespace stage {
 
@@ -277,17 +278,17 @@ void Node::stepActions(double dt) {
 
 // --- schedules ---------------------------------------------------------------------------------
 
-void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+void Node::schedule(std::function<void(float)> callback, double interval, const std::string& key) {
   unschedule(key);
   Timer timer;
   timer.key = key;
   timer.callback = std::move(callback);
-  timer.interval = std::max(0.0f, std::isnan(interval) ? 0.0f : interval);
+  timer.interval = std::max(0.0, std::isnan(interval) ? 0.0 : interval);
   timers_.push_back(std::move(timer));
   registerWithScheduler();
 }
 
-void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+void Node::scheduleOnce(std::function<void(float)> callback, double delay, const std::string& key) {
   schedule(std::move(callback), delay, key);
   timers_.back().once = true;
 }
@@ -331,8 +332,8 @@ void Node::stepSchedules(double dt) {
       continue;
     }
     while (i < timers_.size() && !timers_[i].removed && running_ &&
-           timers_[i].elapsed >= timers_[i].interval - 1e-9) {
-      timers_[i].elapsed -= timers_[i].interval;
+           step_time::reached(timers_[i].elapsed, timers_[i].interval)) {
+      timers_[i].elapsed = step_time::leftover(timers_[i].elapsed, timers_[i].interval);
       std::function<void(float)> callback = timers_[i].callback;
       const float interval = static_cast<float>(timers_[i].interval);
       if (timers_[i].once) timers_[i].removed = true;

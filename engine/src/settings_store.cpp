@@ -51,14 +51,15 @@ Failure sqliteFailure(sqlite3* db, int code, const std::string& what) {
   return {code, what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
 }
 
-// Failures that say nothing about the file itself: the file must not be set aside over them.
-bool isTransient(int code) {
+// Whether the failure shows the file itself to be bad: not a database, damaged, or some other
+// program's. Only such a file is set aside. Anything else (no space for the -shm or the -wal, a file
+// or folder the process may not write, a lock held elsewhere, no memory) says the file cannot be
+// used now; it is left exactly as it is for a later run.
+bool showsTheFileIsBad(int code) {
+  if (code == Failure::kNotOurs) return true;
   switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-    case SQLITE_FULL:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
       return true;
     default:
       return false;
@@ -205,9 +206,11 @@ std::optional<Failure> prepareConnection(sqlite3* db, bool persistent) {
     return Failure{SQLITE_READONLY, "the file cannot be written"};
   }
 
-  // Reads every page: catches a file that is not SQLite at all as well as damaged b-trees.
+  // Reads every page: catches a file that is not SQLite at all as well as damaged b-trees. The full
+  // check, not the quick one: only it sees a key index that disagrees with the table, after which
+  // writes through the key would be lost. The store is a few pages; the check costs nothing.
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);
+  int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &statement, nullptr);
   std::string check;
   while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
     check += (check.empty() ? "" : "; ") + columnText(statement, 0);
@@ -503,16 +506,21 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& directory)
 
   Failure failure;
   if (std::unique_ptr<SettingsStore> store = SqliteSettingsStore::create(file, true, &failure)) return store;
-  if (isTransient(failure.code)) {
-    logf(kTag, "cannot open %s now: %s", file.c_str(), failure.message.c_str());
-    return nullptr;
+  if (!showsTheFileIsBad(failure.code)) {
+    logf(kTag, "cannot open %s now (%s); it is left as it is and this run keeps its settings in memory",
+         file.c_str(), failure.message.c_str());
+    return openInMemory();
   }
   logf(kTag, "the store %s cannot be used (%s); setting it aside and starting afresh", file.c_str(),
        failure.message.c_str());
-  if (!moveAside(file)) return nullptr;
+  if (!moveAside(file)) {
+    logf(kTag, "%s could not be set aside; this run keeps its settings in memory", file.c_str());
+    return openInMemory();
+  }
   if (std::unique_ptr<SettingsStore> store = SqliteSettingsStore::create(file, true, &failure)) return store;
-  logf(kTag, "cannot create a fresh store %s: %s", file.c_str(), failure.message.c_str());
-  return nullptr;
+  logf(kTag, "cannot create a fresh store %s (%s); this run keeps its settings in memory", file.c_str(),
+       failure.message.c_str());
+  return openInMemory();
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openInMemory() {

@@ -63,7 +63,9 @@ void exitMenu::onKeyReleased(stage::KeyCode code) {
 void exitMenu::slideIn() {
   playTimeline(timeline_, "exitIn", false);
   runAction(stage::seq(stage::delayTime(kSlideSeconds), stage::callFunc([] {
-                         keys::write(stage::settings(), keys::statusExit, true);
+                         // Unless the panel was dismissed meanwhile (the scene is being replaced).
+                         stage::SettingsStore& store = stage::settings();
+                         if (keys::read(store, keys::touchStateParentScene)) keys::write(store, keys::statusExit, true);
                        })));
 }
 

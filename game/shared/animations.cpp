@@ -29,7 +29,13 @@ Animations::Animations()
 
 Animations::~Animations() = default;
 
-void Animations::runScene(std::shared_ptr<Scene> scene) { runner().replaceScene(std::move(scene), 0.5); }
+void Animations::runScene(std::shared_ptr<Scene> scene) {
+  // The exit panel, if one was up, leaves with the old scene: the new one starts with it closed.
+  SettingsStore& store = settings();
+  if (keys::read(store, keys::touchStateParentScene)) keys::write(store, keys::touchStateParentScene, false);
+  if (keys::read(store, keys::statusExit)) keys::write(store, keys::statusExit, false);
+  runner().replaceScene(std::move(scene), 0.5);
+}
 
 void Animations::runWithInterScene(std::shared_ptr<Scene> scene) { runScene(std::move(scene)); }
 

@@ -24,7 +24,8 @@ class Animations : public loadBanner {
   ~Animations() override;
   std::string typeName() const override { return "Animations"; }
 
-  // Replaces the running scene through the 0.5 s fade.
+  // Replaces the running scene through the 0.5 s fade. An exit panel that was up goes with the
+  // old scene: "touchStateParentScene" and "statusExit" are cleared before the new scene enters.
   void runScene(std::shared_ptr<stage::Scene> scene);
   void runWithInterScene(std::shared_ptr<stage::Scene> scene);
 

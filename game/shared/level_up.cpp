@@ -1,10 +1,12 @@
 #include "shared/level_up.h"
 
+#include "settings/settings_keys.h"
 #include "shared/scene_files.h"
 #include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
+#include "stage/settings_store.h"
 #include "stage/timeline.h"
 
 std::shared_ptr<LevelUp> LevelUp::createLevelUp(stage::Menu* menu, stage::Node* layer, uint32_t level) {
@@ -55,6 +57,8 @@ void LevelUp::runSceneNumber(uint32_t n) {
 
 bool LevelUp::onTouchBegan(const stage::Touch& touch) {
   if (!enabled_) return false;
+  // The exit panel lies over the buttons while it is up: its taps are its own.
+  if (keys::read(stage::settings(), keys::touchStateParentScene)) return false;
   const stage::Vec2 point = bg_->convertToNodeSpace(touch.location);
   stopAllEffect();
   playEffect("sounds/selection.mp3");

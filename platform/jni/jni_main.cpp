@@ -6,6 +6,9 @@
 //   - the bridge class, build_settings::kBridgeClass (default org.nursery.game.NativeBridge):
 //       static void RecieveCppMessage(String json)   called by us with every outgoing message
 //       static native void CPPNativeCallHandler(String json)   every incoming message
+//       static void openUrl(String url)   called by us with every page the game opens (the main
+//                                         menu's store links); the library never starts a process
+//                                         of its own, and without this method the URL is dropped
 //   - org.nursery.game.NativeEngine: the engine entries (init, launch, frame, input, pause,
 //     resume) and the settings store.
 //
@@ -40,6 +43,7 @@
 #include "bridge/bridge_messages.h"
 #include "build_settings.h"
 #include "jni_text.h"
+#include "stage/application_service.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/log.h"
@@ -59,6 +63,10 @@ JavaVM* g_vm = nullptr;
 // or the method is missing: outgoing messages are then dropped.
 jclass g_bridgeClass = nullptr;
 jmethodID g_receiveMethod = nullptr;
+// The bridge class's openUrl, found once at load; null: URLs are dropped (logged).
+jmethodID g_openUrlMethod = nullptr;
+constexpr const char* kOpenUrlMethod = "openUrl";
+constexpr const char* kOpenUrlSignature = "(Ljava/lang/String;)V";
 
 std::unique_ptr<AppDelegate> g_app;
 // The store will not be replaced any more: other threads may use it.
@@ -194,6 +202,33 @@ class JavaBridgeChannel final : public BridgeChannel {
 // Installed for the life of the process (a message may be in flight while statics are destroyed).
 JavaBridgeChannel* const g_channel = new JavaBridgeChannel;
 
+// --- URLs ----------------------------------------------------------------------------------------
+
+// The game's URL handler: hands the URL to the bridge class's openUrl on the calling thread. The
+// engine's default (a desktop opener started as a process) must never run on a phone.
+void openUrlInJava(const std::string& url) {
+  if (g_openUrlMethod == nullptr) {
+    stage::logf(kTag, "no %s.%s: URL dropped", build_settings::kBridgeClass, kOpenUrlMethod);
+    return;
+  }
+  ThreadEnv thread;
+  JNIEnv* env = thread.get();
+  if (env == nullptr) {
+    stage::log(kTag, "no JNIEnv on this thread; URL dropped");
+    return;
+  }
+  jstring text = toJava(env, url);
+  if (text == nullptr) {
+    takeException(env, "creating the URL string");
+    return;
+  }
+  env->CallStaticVoidMethod(g_bridgeClass, g_openUrlMethod, text);
+  takeException(env, kOpenUrlMethod);
+  env->DeleteLocalRef(text);
+}
+
+void installUrlHandler() { stage::application().setUrlHandler(openUrlInJava); }
+
 // --- the bridge class ----------------------------------------------------------------------------
 
 void JNICALL nativeCallHandler(JNIEnv* env, jclass, jstring text) {
@@ -242,10 +277,12 @@ jboolean JNICALL nativeInit(JNIEnv* env, jclass, jstring dataDir, jstring assetR
       stage::logf(kTag, "nativeInit: no settings store in %s; settings stay in memory", directory.c_str());
       return JNI_FALSE;
     }
+    // A store file that cannot be opened now is left alone: the store opened is then in memory.
+    const bool onDisk = !store->path().empty();
     stage::Engine::instance().setSettingsStore(std::move(store));
-    g_storeOnDisk = true;
+    g_storeOnDisk = onDisk;
     g_storeFixed.store(true, std::memory_order_release);
-    return JNI_TRUE;
+    return onDisk ? JNI_TRUE : JNI_FALSE;
   });
 }
 
@@ -259,6 +296,7 @@ void JNICALL nativeLaunch(JNIEnv* env, jclass, jint width, jint height) {
     if (g_launched) return;  // a new surface for the running game: only its size changes
     // From here on the store stays; the Java side may answer the launch's messages at once.
     g_storeFixed.store(true, std::memory_order_release);
+    installUrlHandler();  // again, in case the engine's services were made anew since the load
     g_app->applicationDidFinishLaunching();
     g_launched = true;
   });
@@ -420,9 +458,18 @@ void bindBridgeClass(JNIEnv* env) {
   const JNINativeMethod methods[] = {
       nativeMethod(java_bridge::kNativeHandler, "(Ljava/lang/String;)V", &nativeCallHandler),
   };
+  jmethodID openUrl = env->GetStaticMethodID(local, kOpenUrlMethod, kOpenUrlSignature);
+  if (openUrl == nullptr) {
+    env->ExceptionClear();
+    stage::logf(kTag, "%s.%s%s not found; URLs the game opens are dropped", build_settings::kBridgeClass,
+                kOpenUrlMethod, kOpenUrlSignature);
+  }
   registerNatives(env, local, methods, 1, build_settings::kBridgeClass);
   env->DeleteLocalRef(local);
-  if (g_bridgeClass != nullptr) g_receiveMethod = receive;
+  if (g_bridgeClass != nullptr) {
+    g_receiveMethod = receive;
+    g_openUrlMethod = openUrl;
+  }
 }
 
 bool bindEngineClass(JNIEnv* env) {
@@ -480,6 +527,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   try {
     bindBridgeClass(env);
     if (!bindEngineClass(env)) return JNI_ERR;
+    installUrlHandler();
     g_app = std::make_unique<AppDelegate>();
   } catch (const std::exception& e) {
     stage::logf(kTag, "JNI_OnLoad: %s", e.what());
@@ -493,6 +541,7 @@ extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
   // Waits for messages in flight; later ones are dropped.
   setBridgeChannel(nullptr);
   g_receiveMethod = nullptr;
+  g_openUrlMethod = nullptr;
   JNIEnv* env = nullptr;
   if (g_bridgeClass != nullptr && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
     env->DeleteGlobalRef(g_bridgeClass);

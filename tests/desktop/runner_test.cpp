@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "support/test_support.h"
 #include "runner/script.h"
 #include "runner/trace.h"
 #include "stage/application_service.h"
@@ -126,10 +127,11 @@ class RunnerTest : public testing::Test {
     g_onKey = nullptr;
   }
 
-  static Outcome play(const std::string& script, bool log = false) {
+  static Outcome play(const std::string& script, bool log = false, const std::string& storeDir = "") {
     desktop::MemorySink sink;
     desktop::RunOptions options;
     options.log = log;
+    options.storeDir = storeDir;
     Outcome outcome;
     outcome.status = desktop::runScript(desktop::parseScript(script), options, sink);
     outcome.events = sink.events();
@@ -372,6 +374,27 @@ TEST_F(RunnerTest, TheWindowSizeReachesTheGameAndTheLogIsTracedWhenAskedFor) {
                 R"({"t":0.000,"f":0,"ev":"log","tag":"bridge","text":"device scene height 960"})"),
       logs.end());
   EXPECT_TRUE(play(script, false).of("log").empty());
+}
+
+TEST_F(RunnerTest, AStoreSetAsideIsReportedInTheTraceWithTheLogAndOnStandardErrorWithout) {
+  for (const bool log : {true, false}) {
+    SCOPED_TRACE(log ? "--log" : "no --log");
+    testing_support::TempDir dir;
+    dir.writeText("settings.db", "not a settings store at all");
+    testing::internal::CaptureStderr();
+    const Outcome outcome = play("frames 1\n", log, dir.path());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome.status, 0);
+    const std::string said = "setting it aside and starting afresh";
+    const std::vector<std::string> logs = outcome.of("log");
+    const bool traced = std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
+      return line.rfind(R"({"t":0.000,"f":0,"ev":"log","tag":"settings","text":"the store )", 0) == 0 &&
+             line.find(said) != std::string::npos;
+    });
+    EXPECT_EQ(traced, log);
+    EXPECT_EQ(stderrText.find("[settings] the store ") != std::string::npos, !log) << stderrText;
+    EXPECT_EQ(stderrText.find(said) != std::string::npos, !log) << stderrText;
+  }
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ const LineCase kLines[] = {
     {"tap 1, 2", "error: \"1, 2\" is not a pair of coordinates (X,Y: two plain decimal numbers)"},
     {"drag 1,2 to 3e,4",
      "error: \"3e,4\" is not a pair of coordinates (X,Y: two plain decimal numbers)"},
+    {"tap 300,5e51", "error: coordinates \"300,5e51\" are out of range (-1000000 to 1000000)"},
+    {"move 1000001,0", "error: coordinates \"1000001,0\" are out of range (-1000000 to 1000000)"},
     {"tap @spa/Zoom1/Grid/Stickers/3.png", "tap picture(spa/Zoom1/Grid/Stickers/3.png)"},
     {"tap a//b", "error: empty name in node path \"a//b\""},
     {"tap /a", "error: empty name in node path \"/a\""},

@@ -1,9 +1,11 @@
 // Nodes: look-ups, z-order, transforms and bounding boxes, schedules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "stage/actions.h"
 #include "stage/diagnostics.h"
 #include "stage/engine.h"
 #include "stage/headless_stage.h"
@@ -88,6 +90,47 @@ TEST(Node, BoundingBoxIsTheAxisAlignedBoxOfTheTransformedContent) {
   }
 }
 
+TEST(Node, ANodeScaledToNothingIsNeverHit) {
+  // Each case: a 40 × 20 node at (100, 100) seen through its parent; the probes are the box's
+  // centre, its origin and a point just inside a corner, all in the parent's space.
+  struct Case { const char* name; float sx, sy; Size size; float parentScale; };
+  const Case cases[] = {
+      {"scaled to 0", 0, 0, {40, 20}, 1},
+      {"flattened vertically", 1, 0, {40, 20}, 1},
+      {"flattened horizontally", 0, 1, {40, 20}, 1},
+      {"no content", 1, 1, {0, 0}, 1},
+      {"under a parent scaled to 0", 1, 1, {40, 20}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parent = Node::create();
+    parent->setAnchorPoint({0, 0});
+    parent->setScale(c.parentScale);
+    Node* n = parent->add(Node::create());
+    n->setPosition(100, 100);
+    n->setContentSize(c.size);
+    n->setScale(c.sx, c.sy);
+    // The parent sits at the origin: at scale 1 its space is the world's.
+    const Rect box = n->boundingBox();
+    for (Vec2 p : {Vec2{100, 100}, box.origin, Vec2{box.minX() + 1, box.minY() + 1}}) {
+      EXPECT_FALSE(box.containsPoint(parent->convertToNodeSpace(p))) << p.x << "," << p.y;
+    }
+    // Nor does it meet another box, even one around it, for drops either way round.
+    const Rect world = n->worldBoundingBox();
+    const Rect around(50, 50, 100, 100);
+    EXPECT_TRUE(world.isEmpty());
+    EXPECT_FALSE(world.intersectsRect(around));
+    EXPECT_FALSE(around.intersectsRect(world));
+  }
+  // The same node at full size is hit at its centre and on its edges, and meets a box it touches.
+  const Rect full(80, 90, 40, 20);
+  for (Vec2 p : {Vec2{100, 100}, Vec2{80, 90}, Vec2{120, 110}}) EXPECT_TRUE(full.containsPoint(p));
+  EXPECT_TRUE(full.intersectsRect({120, 110, 5, 5}));
+  // NaN sizes and points are outside as well.
+  EXPECT_FALSE(Rect(0, 0, std::nanf(""), 10).containsPoint({0, 0}));
+  EXPECT_FALSE(Rect(0, 0, 10, 10).containsPoint({std::nanf(""), 5}));
+}
+
 TEST(Node, RotationIsClockwiseOnScreenAndWorldConversionsRoundTrip) {
   auto parent = Node::create();
   parent->setAnchorPoint({0, 0});
@@ -141,4 +184,38 @@ TEST(Node, SchedulesRunWhileOnStageAndCatchUpOnLongSteps) {
   stage.step(5);
   EXPECT_EQ(ticks, 103);
   EXPECT_FALSE(n->isScheduled("tick"));
+}
+
+TEST(Node, SchedulesKeepTimeAsActionsDo) {
+  // A 0.2 s schedule fires on every sixth frame of 1/30 s, on the frames a repeated 0.2 s delay
+  // ends; the same for other intervals, and one long step gives as many calls as the frames.
+  for (double interval : {0.1, 0.2, 0.3, 1.0 / 3.0, 0.7, 1.0}) {
+    SCOPED_TRACE(interval);
+    HeadlessStage stage;
+    auto scene = Scene::create();
+    Node* n = scene->add(Node::create());
+    std::vector<int> scheduled, delayed;
+    int frame = 0;
+    n->schedule([&](float) { scheduled.push_back(frame); }, interval, "poll");
+    n->runAction(repeatForever(seq(delayTime(interval), callFunc([&] { delayed.push_back(frame); }))));
+    stage.run(scene);
+    for (frame = 1; frame <= 300; ++frame) runner().step(1.0 / 30.0);
+    EXPECT_EQ(scheduled, delayed);
+    ASSERT_FALSE(scheduled.empty());
+    EXPECT_EQ(scheduled.size(), static_cast<size_t>(10.0 / interval + 1e-6));
+    if (interval == 0.2) {
+      for (size_t k = 0; k < scheduled.size(); ++k) EXPECT_EQ(scheduled[k], 6 * static_cast<int>(k + 1));
+    }
+  }
+  for (double interval : {0.1, 0.2, 0.3, 1.0 / 3.0, 0.7, 1.0}) {
+    SCOPED_TRACE(interval);
+    HeadlessStage stage;
+    auto scene = Scene::create();
+    Node* n = scene->add(Node::create());
+    int calls = 0;
+    n->schedule([&](float) { ++calls; }, interval, "poll");
+    stage.run(scene);
+    runner().step(10.0);
+    EXPECT_EQ(calls, static_cast<int>(10.0 / interval + 1e-6));
+  }
 }

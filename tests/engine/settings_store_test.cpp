@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -444,6 +446,22 @@ const UnusableFile kUnusableFiles[] = {
        makeRealStore(dir);
        runSql(dir.file("settings.db"), "DROP TABLE settings; CREATE TABLE settings(key TEXT PRIMARY KEY, value BLOB);");
      }},
+    {"store whose key index disagrees with its table",
+     [](const TempDir& dir) {
+       {
+         auto settings = SettingsStore::open(dir.path());
+         ASSERT_TRUE(settings);
+         for (const char* key : {"alpha", "beta", "gamma"}) settings->setInt(key, 1);
+       }
+       // A key as the index holds it, changed without its row: the quick check does not see it.
+       std::string bytes = readBytes(dir.file("settings.db"));
+       const size_t pageSize = 4096;
+       ASSERT_GE(bytes.size(), 3 * pageSize);
+       const size_t inIndex = bytes.find("alpha", 2 * pageSize);
+       ASSERT_NE(inIndex, std::string::npos);
+       bytes[inIndex + 4] = 'b';
+       writeBytes(dir.file("settings.db"), bytes);
+     }},
     {"store from a newer version",
      [](const TempDir& dir) {
        makeRealStore(dir);
@@ -518,29 +536,120 @@ TEST(SettingsStoreFile, EachSetAsideCopyKeepsItsOwnName) {
   EXPECT_EQ(kept, contents);
 }
 
-TEST(SettingsStoreFile, FileTheProcessMayNotUseIsSetAside) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-  for (const mode_t mode : {mode_t{0000}, mode_t{0444}}) {
-    SCOPED_TRACE(mode);
+// Each case makes an intact store impossible to open for now and, with `undo`, possible again.
+// `skip` gives a reason when the case cannot be made here.
+struct BlockedStore {
+  const char* name;
+  std::function<std::string(const TempDir&)> skip;
+  std::function<void(const TempDir&)> block;
+  std::function<void(const TempDir&)> undo;
+};
+
+std::string needsPermissions(const TempDir&) { return geteuid() == 0 ? "root ignores file permissions" : ""; }
+
+// A tmpfs of 128 KiB mounted over the store's directory and filled to the last byte. The store's
+// files are copied in first; undo copies them back out and unmounts.
+class FullDisk {
+ public:
+  static std::string skip(const TempDir& dir) {
+    if (geteuid() != 0) return "mounting a tmpfs needs root";
+    const std::string probe = dir.file("probe");
+    fs::create_directories(probe);
+    const bool ok = mount("tmpfs", probe.c_str(), "tmpfs", 0, "size=128k") == 0;
+    const std::string why = ok ? "" : std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    if (ok) umount(probe.c_str());
+    fs::remove(probe);
+    return why;
+  }
+  static void block(const TempDir& dir) {
+    const std::string saved = dir.file("saved");
+    fs::create_directories(saved);
+    for (const std::string& name : fileNames(dir.path())) {
+      if (name.rfind("settings.db", 0) == 0) fs::rename(dir.file(name), saved + "/" + name);
+    }
+    const std::string mountPoint = dir.file("full");
+    fs::create_directories(mountPoint);
+    ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k"), 0) << std::strerror(errno);
+    for (const std::string& name : fileNames(saved)) fs::copy_file(saved + "/" + name, mountPoint + "/" + name);
+    // Fill it: the file system refuses the rest with ENOSPC.
+    std::ofstream fill(mountPoint + "/fill", std::ios::binary);
+    const std::string block(4096, '\0');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  static void undo(const TempDir& dir) {
+    const std::string mountPoint = dir.file("full");
+    for (const std::string& name : fileNames(mountPoint)) {
+      if (name.rfind("settings.db", 0) == 0) {
+        fs::remove(dir.file(name));
+        fs::copy_file(mountPoint + "/" + name, dir.file(name));
+      }
+    }
+    ASSERT_EQ(umount(mountPoint.c_str()), 0) << std::strerror(errno);
+    fs::remove(mountPoint);
+    fs::remove_all(dir.file("saved"));
+  }
+};
+
+const BlockedStore kBlockedStores[] = {
+    {"read-only file", needsPermissions,
+     [](const TempDir& dir) { ASSERT_EQ(chmod(dir.file("settings.db").c_str(), 0444), 0); },
+     [](const TempDir& dir) { ASSERT_EQ(chmod(dir.file("settings.db").c_str(), 0644), 0); }},
+    {"unreadable file", needsPermissions,
+     [](const TempDir& dir) { ASSERT_EQ(chmod(dir.file("settings.db").c_str(), 0000), 0); },
+     [](const TempDir& dir) { ASSERT_EQ(chmod(dir.file("settings.db").c_str(), 0644), 0); }},
+    {"read-only folder", needsPermissions,
+     [](const TempDir& dir) { ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0); },
+     [](const TempDir& dir) { ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0); }},
+    {"-wal is a folder", [](const TempDir&) { return std::string(); },
+     [](const TempDir& dir) { fs::create_directory(dir.file("settings.db-wal")); },
+     [](const TempDir& dir) { fs::remove(dir.file("settings.db-wal")); }},
+    {"-shm is a folder", [](const TempDir&) { return std::string(); },
+     [](const TempDir& dir) { fs::create_directory(dir.file("settings.db-shm")); },
+     [](const TempDir& dir) { fs::remove(dir.file("settings.db-shm")); }},
+    {"full disk", FullDisk::skip, FullDisk::block, FullDisk::undo},
+};
+
+TEST(SettingsStoreFile, AStoreThatCannotBeOpenedNowIsLeftUntouchedAndTheRunKeepsItsSettingsInMemory) {
+  for (const BlockedStore& blocked : kBlockedStores) {
+    SCOPED_TRACE(blocked.name);
     TempDir dir;
     {
       auto settings = SettingsStore::open(dir.path());
       ASSERT_TRUE(settings);
       settings->setInt("level", 4);
+      settings->setString("colour", "blue");
+    }
+    if (const std::string why = blocked.skip(dir); !why.empty()) {
+      std::printf("[ skipped  ] %s: %s\n", blocked.name, why.c_str());
+      continue;
     }
     const std::string original = readBytes(dir.file("settings.db"));
-    ASSERT_EQ(chmod(dir.file("settings.db").c_str(), mode), 0);
+    ASSERT_NO_FATAL_FAILURE(blocked.block(dir));
+    const std::string where = fs::exists(dir.file("full")) ? dir.path() + "/full" : dir.path();
 
-    auto settings = SettingsStore::open(dir.path());
+    SettingsLog log;
+    auto settings = SettingsStore::open(where);
     ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->path(), "");
     EXPECT_TRUE(settings->all().empty());
-    settings->setInt("level", 5);
+    settings->setInt("level", 5);  // this run's own
     EXPECT_EQ(settings->getInt("level"), 5);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("cannot open " + where + "/settings.db now"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("in memory"), std::string::npos) << lines[0];
+    settings.reset();
 
-    const auto aside = setAsideStores(dir.path());
-    ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(fileNames(dir.path()));
-    ASSERT_EQ(chmod(dir.file(aside[0]).c_str(), 0600), 0);
-    EXPECT_EQ(readBytes(dir.file(aside[0])), original);
+    EXPECT_TRUE(setAsideNames(where).empty()) << ::testing::PrintToString(fileNames(where));
+    ASSERT_NO_FATAL_FAILURE(blocked.undo(dir));
+    EXPECT_EQ(readBytes(dir.file("settings.db")), original);
+    // Once the way is clear the player's settings are all there.
+    auto reopened = SettingsStore::open(dir.path());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->path(), dir.file("settings.db"));
+    EXPECT_EQ(reopened->getInt("level"), 4);
+    EXPECT_EQ(reopened->getString("colour"), "blue");
   }
 }
 
@@ -597,6 +706,21 @@ TEST(SettingsStoreCommits, WritingTheStoredValueAgainWritesNothing) {
   settings->setBool("a", true);  // the same number under another type is a change
   EXPECT_GT(walSize(), before);
   EXPECT_TRUE(settings->getBool("a"));
+}
+
+TEST(SettingsStoreFile, AFreshStoreThatCannotBeCreatedLeavesTheRunInMemory) {
+  // The bad file is set aside, but the fresh store's -wal cannot be made.
+  TempDir dir;
+  writeBytes(dir.file("settings.db"), "not a store");
+  fs::create_directory(dir.file("settings.db-wal"));
+  SettingsLog log;
+  auto settings = SettingsStore::open(dir.path());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->path(), "");
+  settings->setBool("music", true);
+  EXPECT_TRUE(settings->getBool("music"));
+  EXPECT_FALSE(log.lines().empty());
+  EXPECT_NE(log.lines().back().find("in memory"), std::string::npos) << log.lines().back();
 }
 
 // The value the killed writer below gives its i-th key.

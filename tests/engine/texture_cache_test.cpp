@@ -11,6 +11,7 @@
 
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
+#include "stage/image.h"
 
 namespace fs = std::filesystem;
 
@@ -271,6 +272,8 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
   badIhdrCrc[20] ^= 0x01;  // inside the IHDR width
   Bytes noIdat(good.begin(), good.begin() + 33);
   putChunk(noIdat, "IEND", {});
+  Bytes badEndLength = good;  // the pixels are all there; the IEND chunk's length is not
+  for (size_t i = badEndLength.size() - 12; i < badEndLength.size() - 8; ++i) badEndLength[i] = 0xff;
   struct Case {
     const char* name;
     bool present;
@@ -287,6 +290,7 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
       {"cut_before_end.png", true, Bytes(good.begin(), good.end() - 6)},
       {"bad_header_checksum.png", true, badIhdrCrc},
       {"no_image_data.png", true, noIdat},
+      {"bad_end_length.png", true, badEndLength},
   };
   stage::TextureCache cache(files_);
   for (const Case& c : cases) {
@@ -296,8 +300,17 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
     EXPECT_EQ(cache.get(c.name), nullptr);
     ASSERT_EQ(contentErrors_.size(), 1u);
     EXPECT_NE(contentErrors_[0].find(c.name), std::string::npos) << contentErrors_[0];
+    // What the cache refuses the decoder refuses too, though libpng alone would read the pixels
+    // of a file whose end is cut or damaged.
+    stage::Image image;
+    std::string error;
+    EXPECT_FALSE(stage::Image::decodePng(c.bytes.data(), c.bytes.size(), image, error));
+    EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(cache.size(), 0u);
+  stage::Image image;
+  std::string error;
+  EXPECT_TRUE(stage::Image::decodePng(good.data(), good.size(), image, error)) << error;
 
   // Not remembered as failures: once the file is fixed it loads.
   write("cut_before_end.png", good);

@@ -3,9 +3,9 @@
 // Besides crashes and sanitizer reports it checks what the handler may do: write only the keys an
 // incoming message writes, send nothing but "hideAd", and only for "returnFromBanner".
 //
-// The first byte picks the shape: raw text, or the rest dropped in as the bundleid of a
-// "returnFromUnity" / "returnFromBanner" message so the number reading is reached quickly.
-// Parse errors go to stderr; run with -close_fd_mask=2 to keep the output readable.
+// The input is the message text as the Java side hands it over; the seeds are real messages of
+// both kinds, so the number reading is reached from the start. Parse errors go to stderr; run with
+// -close_fd_mask=2 to keep the output readable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +15,8 @@
 
 #include "bridge/bridge_channel.h"
 #include "bridge/bridge_messages.h"
-#include "settings/settings_keys.h"
 #include "game/fake_store.h"
+#include "settings/settings_keys.h"
 #include "stage/settings_store.h"
 
 namespace {
@@ -54,17 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h.store.clear();
   h.channel.clear();
 
-  std::string text;
-  const std::string rest =
-      size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
-  const uint8_t shape = size > 0 ? data[0] % 3 : 0;
-  if (shape == 0) {
-    text.assign(reinterpret_cast<const char*>(data), size);
-  } else {
-    text = std::string(R"({"calling_method_name":")") +
-           (shape == 1 ? bridge_messages::kReturnFromUnity : bridge_messages::kReturnFromBanner) +
-           R"(","calling_method_params":{"bundleid":")" + rest + R"("}})";
-  }
+  const std::string text(reinterpret_cast<const char*>(data), size);
 
   const BridgeHost host{h.store, [] { return 640; }};
   CPPNativeCallHandler(text, host);

@@ -4,8 +4,7 @@
 // itself and names the file; a success gives a definition whose every value lies in its
 // documented range; the same text always parses the same way.
 //
-// The first byte picks the shape: raw text, or the rest dropped in after a valid
-// {"format": ..., "version": 1, prefix so member reading is reached quickly.
+// The input is a particle file as it lies in the content pack; the seeds are the shipped ones.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +47,7 @@ bool same(const stage::ParticleDefinition& a, const stage::ParticleDefinition& b
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string text =
-      (data[0] & 1) ? "{\"format\": \"nursery-particles\", \"version\": 1, " + rest : rest;
+  const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string fileName = "particles/fuzz.plist";
 
   stage::ParticleDefinition d;

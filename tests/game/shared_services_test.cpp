@@ -37,6 +37,12 @@ TEST(Banner, SetSceneScaleFollowsTheBannerKeys) {
       {"height known, zero banner", true, false, 0, 640, {showAd}, 1.0f, true},
       {"may ask for a banner", false, true, 64, 640, {load}, 1.0f, false},
       {"neither", false, false, 64, 640, {}, 1.0f, false},
+      {"a banner of a quarter of the screen", true, false, 160, 640, {showAd}, 0.75f, true},
+      // Heights from the Java side that would squeeze the scene away or mirror it: no banner.
+      {"a banner taller than a quarter", true, true, 161, 640, {}, 1.0f, false},
+      {"a banner as tall as the screen", true, true, 640, 640, {}, 1.0f, false},
+      {"a banner taller than the screen", true, false, 1280, 640, {}, 1.0f, false},
+      {"a negative banner", true, false, -64, 640, {}, 1.0f, false},
   };
   for (const BannerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,6 +59,10 @@ TEST(Banner, SetSceneScaleFollowsTheBannerKeys) {
     EXPECT_FLOAT_EQ(layer->scaleX(), 1.0f);
     EXPECT_EQ(layer->anchorPoint() == stage::Vec2(0, 0), c.anchorMoved);
     EXPECT_NEAR(layer->worldBoundingBox().minY(), 0.0f, 1e-3);  // squeezed towards the bottom
+    const bool refused = c.scaleY && c.sent.empty();
+    EXPECT_EQ(game.lines("log banner: ").size(), refused ? 1u : 0u);
+    layer->setSceneScale(layer.get());  // the main menu's poll asks again: no second line
+    EXPECT_EQ(game.lines("log banner: ").size(), refused ? 1u : 0u);
   }
 }
 
@@ -73,6 +83,28 @@ TEST(TouchGate, OpenOnAFreshInstallAndReopenedByEveryNewScene) {
   EXPECT_FALSE(a->isSceneTouchEnable());
   auto b = stage::Node::make<Plain>();  // constructing any scene opens the gate again
   EXPECT_TRUE(a->isSceneTouchEnable());
+}
+
+TEST(TouchGate, ASceneChangeLeavesTheExitPanelsFlagsBehind) {
+  GameStage game;
+  stage::SettingsStore& store = stage::settings();
+  keys::write(store, keys::touchStateParentScene, true);
+  keys::write(store, keys::statusExit, true);
+  auto scene = stage::Scene::create();
+  scene->addChild(stage::Node::make<Plain>());
+  game.stage().run(scene);
+  game.clear();
+  auto next = stage::Scene::create();
+  next->addChild(stage::Node::make<Plain>());
+  static_cast<Plain*>(scene->children().front().get())->runScene(next);
+  game.stage().advance(0.1);
+  const std::vector<std::string>& journal = game.journal();
+  const auto entered = std::find(journal.begin(), journal.end(), "scene Plain");
+  ASSERT_NE(entered, journal.end());
+  EXPECT_NE(std::find(journal.begin(), entered, "setting touchStateParentScene=false"), entered);
+  EXPECT_NE(std::find(journal.begin(), entered, "setting statusExit=false"), entered);
+  EXPECT_FALSE(keys::read(store, keys::touchStateParentScene));
+  EXPECT_FALSE(keys::read(store, keys::statusExit));
 }
 
 TEST(Geometry, QuadrantsAndAngles) {

@@ -19,7 +19,8 @@ import org.nursery.game.NativeEngine;
 /**
  * Drives libnursery_jni.so in a real JVM, the way the app does.
  *
- * <p>Usage: {@code BridgeHarness <library> <asset root> <temp dir>}. The checks run in a second JVM
+ * <p>Usage: {@code BridgeHarness <library> <asset root> <temp dir> <rate url> <more apps url>}, the
+ * last two being the store links the library was built with. The checks run in a second JVM
  * (started with -Xcheck:jni) so that this process can read what the native side writes to
  * standard error: the log lines, the parser's "error: on line" reports and the VM's JNI warnings.
  * Exit code 0 and "jvm harness: N checks passed" on success; otherwise the failing check is printed
@@ -35,19 +36,20 @@ public final class BridgeHarness {
   private BridgeHarness() {}
 
   public static void main(String[] args) throws Exception {
-    if (args.length == 4 && args[0].equals(WORKER)) {
-      System.exit(new Worker(args[1], args[2], Paths.get(args[3])).run());
+    if (args.length == 6 && args[0].equals(WORKER)) {
+      System.exit(new Worker(args[1], args[2], Paths.get(args[3]), args[4], args[5]).run());
     }
-    if (args.length != 3) {
-      System.err.println("usage: BridgeHarness <libnursery_jni.so> <asset root> <temp dir>");
+    if (args.length != 5) {
+      System.err.println("usage: BridgeHarness <libnursery_jni.so> <asset root> <temp dir> <rate url> <more apps url>");
       System.exit(2);
     }
-    System.exit(runParent(args[0], args[1], Paths.get(args[2])));
+    System.exit(runParent(args[0], args[1], Paths.get(args[2]), args[3], args[4]));
   }
 
   // --- the parent: runs the worker and checks its output ------------------------------------------
 
-  private static int runParent(String library, String assetRoot, Path tempRoot) throws Exception {
+  private static int runParent(String library, String assetRoot, Path tempRoot, String rateUrl, String moreAppsUrl)
+      throws Exception {
     // The directory is the harness's own: what a failed run left is dropped now.
     if (Files.exists(tempRoot)) deleteTree(tempRoot);
     Files.createDirectories(tempRoot);
@@ -56,7 +58,7 @@ public final class BridgeHarness {
     String java = Paths.get(System.getProperty("java.home"), "bin", "java").toString();
     Process worker = new ProcessBuilder(Arrays.asList(java, "-Xcheck:jni", "-cp",
             System.getProperty("java.class.path"), BridgeHarness.class.getName(), WORKER,
-            library, assetRoot, dataDir.toString())).start();
+            library, assetRoot, dataDir.toString(), rateUrl, moreAppsUrl)).start();
     List<String> out = new ArrayList<>();
     List<String> err = new ArrayList<>();
     Thread outReader = reader(worker.getInputStream(), out, true);
@@ -90,6 +92,8 @@ public final class BridgeHarness {
     // "unable to decode byte 0xc0", a text cut at the NUL as "premature end of input".
     c.check(region(err, "nul").stream().anyMatch(l -> l.startsWith("error: on line") && l.contains("control character 0x0")),
         "raw NUL reached the parser as a NUL byte");
+    c.check(region(err, "store links").stream().noneMatch(l -> l.contains("xdg-open")),
+        "no URL opener was started for the store links");
     List<String> throwing = region(err, "throwing listener");
     c.check(throwing.stream().anyMatch(l -> l.contains("listener failure on purpose")),
         "the listener's exception was described");
@@ -200,13 +204,18 @@ public final class BridgeHarness {
     private final String assetRoot;
     private final Path dataDir;
     private final Checker c = new Checker(" worker");
+    private final String rateUrl;
+    private final String moreAppsUrl;
     private final List<Received> received = new ArrayList<>();
+    private final List<Received> urls = new ArrayList<>();
     private final Thread main = Thread.currentThread();
 
-    Worker(String library, String assetRoot, Path dataDir) {
+    Worker(String library, String assetRoot, Path dataDir, String rateUrl, String moreAppsUrl) {
       this.library = library;
       this.assetRoot = assetRoot;
       this.dataDir = dataDir;
+      this.rateUrl = rateUrl;
+      this.moreAppsUrl = moreAppsUrl;
     }
 
     private void record(String json) {
@@ -276,12 +285,18 @@ public final class BridgeHarness {
 
     int run() throws Exception {
       NativeBridge.setListener(this::record);
+      NativeBridge.setUrlOpener(url -> {
+        synchronized (urls) {
+          urls.add(new Received(url, Thread.currentThread()));
+        }
+      });
       System.load(library);
       checkNothingSent(take(), "load");
 
       beforeLaunch();
       launch();
       frames();
+      storeLinks();
       incoming();
       text();
       throwingListener();
@@ -345,6 +360,32 @@ public final class BridgeHarness {
       for (Received r : take()) System.out.println("scene message: " + r);
       NativeEngine.nativeLaunch(1920, 1280);  // a new surface: resized, not launched again
       checkNothingSent(take(), "second surface");
+    }
+
+    // Taps at the centre of a main-menu node given in design units, on the 1920 x 1280 surface
+    // (view pixels, origin top left).
+    private void tapDesign(float x, float y) {
+      NativeEngine.nativeTouchBegan(0, x * 2, 1280 - y * 2);
+      NativeEngine.nativeStep();
+      NativeEngine.nativeTouchEnded(0, x * 2, 1280 - y * 2);
+      NativeEngine.nativeStep();
+    }
+
+    // The main menu's rate-us and more-apps buttons: both store links arrive in Java, on the
+    // logic thread, and no process is started for them.
+    private void storeLinks() {
+      for (int i = 0; i < 49; i++) NativeEngine.nativeStep();  // 5 s in: the main menu is up
+      mark("begin", "store links");
+      tapDesign(370, 110);
+      tapDesign(590, 110);
+      mark("end", "store links");
+      List<Received> opened;
+      synchronized (urls) {
+        opened = new ArrayList<>(urls);
+      }
+      c.equal(Arrays.asList(rateUrl, moreAppsUrl), texts(opened), "store links opened through NativeBridge.openUrl");
+      for (Received r : opened) c.check(r.thread == main, "the URL arrived on the logic thread: " + r);
+      for (Received r : take()) System.out.println("scene message: " + r);
     }
 
     private void incoming() {

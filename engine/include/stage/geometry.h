@@ -51,13 +51,21 @@ struct Rect {
   constexpr float midY() const { return origin.y + size.height * 0.5f; }
   constexpr Vec2 center() const { return {midX(), midY()}; }
 
-  // Edges count as inside.
+  // True when the width or the height is not positive (zero, negative or NaN): the box of a node
+  // scaled to nothing, or of one with no content.
+  constexpr bool isEmpty() const { return !(size.width > 0.0f) || !(size.height > 0.0f); }
+
+  // The box test behind every hit test of the engine and the game (touches on nodes and menu
+  // items, drops of one node onto another). Edges count as inside; an empty box holds no point,
+  // not even its own origin or centre, so a node scaled to 0 is never hit.
   constexpr bool containsPoint(Vec2 p) const {
-    return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
+    return !isEmpty() && p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
   }
-  // True when the two rectangles overlap or touch.
+  // True when the two rectangles overlap or touch. An empty box meets nothing, not even a box
+  // around it.
   constexpr bool intersectsRect(const Rect& r) const {
-    return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
+    return !isEmpty() && !r.isEmpty() &&
+           !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
   }
   constexpr bool operator==(const Rect& r) const { return origin == r.origin && size == r.size; }
 };
@@ -99,9 +107,14 @@ struct AffineTransform {
     return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
             b * o.c + d * o.d,         a * o.tx + c * o.ty + tx,  b * o.tx + d * o.ty + ty};
   }
+  // The inverse. A transform that flattens the plane (a node scaled to 0) has none: every point
+  // it gives back is (NaN, NaN), which no box contains, so nothing under such a node is hit.
   AffineTransform inverted() const {
     const float det = a * d - b * c;
-    if (det == 0.0f) return identity();
+    if (det == 0.0f || !std::isfinite(det)) {
+      const float nan = std::nanf("");
+      return {nan, nan, nan, nan, nan, nan};
+    }
     const float inv = 1.0f / det;
     return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
   }

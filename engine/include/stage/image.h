@@ -34,7 +34,9 @@ class Image {
 
   // Decodes a whole PNG held in memory (any colour type and bit depth) into `out`. On failure
   // returns false, leaves `out` empty and describes the problem in `error`. Pictures with a side
-  // above kMaxImageSide are refused.
+  // above kMaxImageSide are refused, and so are those whose chunk list does not hold up to IEND
+  // (checkPngChunks), even where the pixels could be had: a picture decodes only if the texture
+  // cache, which checks the header and the chunk list, would accept it.
   static bool decodePng(const uint8_t* bytes, size_t size, Image& out, std::string& error);
   // Reads and decodes the PNG file at the filesystem path `path`, as decodePng.
   static bool loadPng(const std::string& path, Image& out, std::string& error);

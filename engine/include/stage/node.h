@@ -151,7 +151,8 @@ class Node : public std::enable_shared_from_this<Node> {
   // World (design) space → this node's space, and back.
   Vec2 convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
   Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
-  // The axis-aligned box, in the parent's space, of the transformed content rectangle.
+  // The axis-aligned box, in the parent's space, of the transformed content rectangle. A node
+  // scaled to 0 (in either direction) has an empty box, which no hit test hits (Rect).
   Rect boundingBox() const;
   // The same box in world (design) space.
   Rect worldBoundingBox() const;
@@ -174,10 +175,13 @@ class Node : public std::enable_shared_from_this<Node> {
   // --- schedules -----------------------------------------------------------------------------
   // Calls `callback(dt)` every `interval` seconds (0: every step) while the node is running,
   // under `key`; scheduling an existing key replaces it. With a step longer than the interval
-  // the callback runs once per elapsed interval.
-  void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-  // Calls `callback` once after `delay` seconds.
-  void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+  // the callback runs once per elapsed interval. Time is kept as actions keep it: summed in double
+  // precision, an interval is due within a nanosecond, and the rest of the step counts towards the
+  // next one. So a 0.2 s schedule fires on every sixth frame of 1/30 s, on the frame a 0.2 s delay
+  // started with it ends. For a non-zero interval the callback gets the interval; for 0, the step.
+  void schedule(std::function<void(float)> callback, double interval, const std::string& key);
+  // Calls `callback` once after `delay` seconds (same time rule).
+  void scheduleOnce(std::function<void(float)> callback, double delay, const std::string& key);
   void unschedule(const std::string& key);
   void unscheduleAll();
   bool isScheduled(const std::string& key) const;

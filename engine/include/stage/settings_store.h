@@ -34,11 +34,15 @@ class SettingsStore {
   // Called after every successful write, on the writing thread, outside the store's lock.
   using WriteObserver = std::function<void(const std::string& key, const SettingValue& value)>;
 
-  // Opens (creating if needed) the store in `directory`, which is created too. A store file that
-  // cannot be read (corrupt, wrong format, unreadable) is logged and renamed aside (never deleted)
-  // and a fresh, empty store is used. Returns null only when no store can be created at all.
-  // The store is the SQLite file "settings.db" in `directory`; one that cannot be used is renamed to
-  // "settings.db.corrupt-<unix time>[-n]", its -wal/-shm/-journal files alongside under the same name.
+  // Opens (creating if needed) the store in `directory`, which is created too; null when the
+  // directory cannot be had. The store is the SQLite file "settings.db" in `directory`.
+  // - A file shown to be bad (not a database, failing its check, some other program's) is logged
+  //   and renamed aside, never deleted, to "settings.db.corrupt-<unix time>[-n]" with its
+  //   -wal/-shm/-journal files alongside under the same name; a fresh, empty store starts.
+  // - A file that cannot be opened now (full disk, read-only file or folder, a -wal that is not a
+  //   file, a lock held elsewhere) is left untouched: this run gets an empty in-memory store
+  //   (path() ""), and the log says so. So does a fresh store that cannot be created.
+  // Everything the open has to say goes to the log under the tag "settings".
   static std::unique_ptr<SettingsStore> open(const std::string& directory);
   // A store kept in memory only (nothing persisted); for tools that need a throwaway store.
   static std::unique_ptr<SettingsStore> openInMemory();

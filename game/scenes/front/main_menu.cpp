@@ -122,7 +122,7 @@ void MainMenu::onEnter() {
 void MainMenu::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   collectAdsStatus(1.0f);
-  schedule([this](float dt) { collectAdsStatus(dt); }, static_cast<float>(kPollSeconds), kPollKey);
+  schedule([this](float dt) { collectAdsStatus(dt); }, kPollSeconds, kPollKey);
   playTimeline(titleTimeline_, "title1", false);
   runAction(
       stage::seq(stage::delayTime(kWelcomeDelay), stage::callFunc([this] { startWelcome(); })));

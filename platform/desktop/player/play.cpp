@@ -6,6 +6,7 @@
 #include "bridge/bridge_channel.h"
 #include "build_settings.h"
 #include "player/player.h"
+#include "runner/settings_open.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
 #include "stage/application_service.h"
@@ -68,7 +69,7 @@ bool setUpEngine(const PlayOptions& options) {
   engine.files().setRoot(options.assets);
   const std::string dir =
       options.store.empty() ? stage::SettingsStore::defaultDirectory() : options.store;
-  std::unique_ptr<stage::SettingsStore> store = stage::SettingsStore::open(dir);
+  std::unique_ptr<stage::SettingsStore> store = openSettingsStore(dir);
   if (!store) {
     std::fprintf(stderr, "nursery: cannot open the settings store in %s\n", dir.c_str());
     return false;

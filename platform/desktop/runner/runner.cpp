@@ -9,6 +9,7 @@
 
 #include "app/app_delegate.h"
 #include "bridge/bridge_channel.h"
+#include "runner/settings_open.h"
 #include "runner/target.h"
 #include "stage/application_service.h"
 #include "stage/audio.h"
@@ -393,11 +394,21 @@ int Run::play(const std::vector<Command>& commands) {
   std::string storeDir = options_.storeDir;
   const bool freshStore = storeDir.empty();
   if (freshStore) storeDir = makeTempDir();
-  std::unique_ptr<stage::SettingsStore> store =
-      storeDir.empty() ? nullptr : stage::SettingsStore::open(storeDir);
+  // The log goes to the trace from before the store is opened: a store set aside says so there.
+  stage::LogSink previousSink;
+  if (options_.log) {
+    previousSink = stage::setLogSink([this](const std::string& tag, const std::string& text) {
+      TraceEvent event = trace_.event("log");
+      event.members.emplace_back("tag", tag);
+      event.members.emplace_back("text", text);
+      trace_.write(event);
+    });
+  }
+  std::unique_ptr<stage::SettingsStore> store = storeDir.empty() ? nullptr : openSettingsStore(storeDir);
   if (!store) {
     std::fprintf(stderr, "nursery: cannot open a settings store in \"%s\"\n", storeDir.c_str());
     if (freshStore && !storeDir.empty()) removeFolder(storeDir);
+    if (options_.log) stage::setLogSink(std::move(previousSink));
     return kRunCannotStart;
   }
   if (!commands.empty() && commands.front().op == Op::Window) window_ = commands.front().window;
@@ -414,15 +425,6 @@ int Run::play(const std::vector<Command>& commands) {
   // the command under way returns, and nothing more is traced.
   stage::ContentErrorHandler previousHandler =
       stage::setContentErrorHandler([this](const std::string& message) { fail(line_, message); });
-  stage::LogSink previousSink;
-  if (options_.log) {
-    previousSink = stage::setLogSink([this](const std::string& tag, const std::string& text) {
-      TraceEvent event = trace_.event("log");
-      event.members.emplace_back("tag", tag);
-      event.members.emplace_back("text", text);
-      trace_.write(event);
-    });
-  }
   BridgeChannel* previousChannel = setBridgeChannel(&channel_);
   installObservers();
 

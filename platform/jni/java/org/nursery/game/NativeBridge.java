@@ -19,13 +19,34 @@ public final class NativeBridge {
     void onCppMessage(String json);
   }
 
+  /** Opens the pages the game asks for: the app's own store page and the maker's list of apps. */
+  public interface UrlOpener {
+    /** One URL, on the thread the game asked on (its logic thread). */
+    void openUrl(String url);
+  }
+
   private static volatile Listener listener;
+  private static volatile UrlOpener urlOpener;
 
   private NativeBridge() {}
 
   /** Installs the receiver of outgoing messages; null drops them. */
   public static void setListener(Listener newListener) {
     listener = newListener;
+  }
+
+  /** Installs the opener of the game's URLs; null drops them. */
+  public static void setUrlOpener(UrlOpener newOpener) {
+    urlOpener = newOpener;
+  }
+
+  /**
+   * Called by the native library with every URL the game opens (the main menu's rate and
+   * more-apps buttons). The library starts nothing itself: opening the page is the app's.
+   */
+  public static void openUrl(String url) {
+    UrlOpener current = urlOpener;
+    if (current != null) current.openUrl(url);
   }
 
   /** Called by the native library with every outgoing message. */

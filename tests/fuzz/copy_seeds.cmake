@@ -1,0 +1,28 @@
+# Copies files matching PATTERN under SOURCE into DEST as seeds: the MAX_FILES smallest that are
+# at most MAX_BYTES long, each named after its path under SOURCE ("/" becomes "_").
+# cmake -DSOURCE=dir -DDEST=dir -DPATTERN=*.png -DMAX_BYTES=n -DMAX_FILES=n -P copy_seeds.cmake
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SOURCE} ${SOURCE}/${PATTERN})
+set(sized "")
+foreach(relative ${found})
+  file(SIZE ${SOURCE}/${relative} bytes)
+  if(bytes LESS_EQUAL MAX_BYTES)
+    # Zero-padded sizes sort as numbers.
+    string(LENGTH "${bytes}" digits)
+    math(EXPR pad "12 - ${digits}")
+    string(REPEAT "0" ${pad} zeros)
+    list(APPEND sized "${zeros}${bytes}|${relative}")
+  endif()
+endforeach()
+list(SORT sized)
+file(MAKE_DIRECTORY ${DEST})
+set(copied 0)
+foreach(entry ${sized})
+  if(copied GREATER_EQUAL MAX_FILES)
+    break()
+  endif()
+  string(REGEX REPLACE "^[0-9]+\\|" "" relative "${entry}")
+  string(REPLACE "/" "_" flat "${relative}")
+  configure_file(${SOURCE}/${relative} ${DEST}/${flat} COPYONLY)
+  math(EXPR copied "${copied} + 1")
+endforeach()
+message(STATUS "${copied} seeds from ${SOURCE} in ${DEST}")
