@@ -124,11 +124,7 @@ void ParentalGate::onEnter() {
 
 void ParentalGate::onExit() {
   // A gate that leaves with its scene must not leave the next scene deaf.
-  if (up_) {
-    up_ = false;
-    keys::write(stage::settings(), keys::touchStateParentScene, false);
-  }
-  if (current_ == this) current_ = nullptr;
+  takeDown();
   Animations::onExit();
 }
 
@@ -162,13 +158,17 @@ void ParentalGate::onKeyReleased(stage::KeyCode code) {
   close();
 }
 
-void ParentalGate::close() {
+void ParentalGate::takeDown() {
   if (!up_) return;
   up_ = false;
-  current_ = nullptr;
+  if (current_ == this) current_ = nullptr;
   stage::events().removeListener(touchListener_);
   stage::events().removeListener(keyListener_);
   keys::write(stage::settings(), keys::touchStateParentScene, false);
+}
+
+void ParentalGate::close() {
+  takeDown();
   removeFromParent();
 }
 

@@ -67,7 +67,9 @@ class ParentalGate : public Animations, public Music {
  private:
   // Draws the asked number and two others, all different, and the slot of the right one.
   void drawQuestion();
-  // Takes the gate down: listeners off, the scene hears touches again, the layer leaves.
+  // Listeners off and the scene hears touches again; nothing when the gate is down already.
+  void takeDown();
+  // Takes the gate down and off the scene.
   void close();
 
   static ParentalGate* current_;
