@@ -1,6 +1,7 @@
 // The grown-ups' gate, built whatever the build setting: its questions, which touches and keys
 // close it and what they open, what the scene below hears meanwhile, and that the build setting
-// decides whether the game's URLs wait behind it.
+// decides whether the game's URLs wait behind it; and, as a child would tap, that no single tap
+// on the menu opens anything and only the asked number opens the address.
 #include "shared/parental_gate.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "build_settings.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
+#include "shared/scene_table.h"
 #include "stage/application_service.h"
 #include "stage/event_dispatcher.h"
 #include "stage/sprite.h"
@@ -196,4 +198,70 @@ TEST(ParentalGate, TheBuildSettingDecidesWhetherTheGameUrlsWaitBehindIt) {
     EXPECT_EQ(ParentalGate::current(), nullptr);
   }
   EXPECT_EQ(g.urls, std::vector<std::string>{"market://search?q=test"});
+}
+
+namespace {
+
+// The main menu as the first scene, past its welcome, with every URL it asks for: a child's
+// taps anywhere on it.
+struct MenuGame {
+  GameStage game;
+  std::vector<std::string> urls;
+  stage::Rect play;
+  MenuGame() {
+    game.stage().run(createMainMenuScene());
+    game.stage().advance(2);
+    stage::application().setUrlHandler([this](const std::string& url) { urls.push_back(url); });
+    // Play pulses: keep well clear of its largest box.
+    const stage::Rect box = game.stage().find("main/play")->worldBoundingBox();
+    const float margin = 0.2f * box.size.width;
+    play = {box.minX() - margin, box.minY() - margin, box.size.width + 2 * margin,
+            box.size.height + 2 * margin};
+  }
+  ~MenuGame() { stage::application().setUrlHandler({}); }
+};
+
+}  // namespace
+
+TEST(ParentalGate, InTheGateBuildNoSingleTapOnTheMenuOpensAnything) {
+  if (!build_settings::kParentalGate) GTEST_SKIP() << "built without NURSERY_PARENTAL_GATE";
+  MenuGame m;
+  int gates = 0;
+  for (float y = 4; y < 640; y += 16) {
+    for (float x = 4; x < 960; x += 16) {
+      if (m.play.containsPoint({x, y})) continue;  // play leaves the menu
+      m.game.stage().tap({x, y});
+      ASSERT_TRUE(m.urls.empty()) << x << "," << y;
+      if (ParentalGate::current()) {
+        ++gates;
+        m.game.stage().key(stage::KeyCode::Back);
+      }
+      ASSERT_EQ(runningLayer(), "MainMenu") << x << "," << y;
+    }
+  }
+  EXPECT_GT(gates, 0);  // the store buttons were found and each put a gate up
+}
+
+TEST(ParentalGate, WithTheGateUpOnlyATapOnTheAskedNumberOpensTheAddress) {
+  MenuGame m;
+  auto putUp = [&] {
+    ParentalGate* gate = ParentalGate::showOver(m.game.stage().scene(), "market://gate");
+    EXPECT_NE(gate, nullptr);
+    return gate;
+  };
+  ParentalGate* gate = putUp();
+  int opened = 0;
+  for (float y = 8; y < 640; y += 24) {
+    for (float x = 8; x < 960; x += 24) {
+      const stage::Rect right =
+          gate->findPath("parentalGate/bg/answer" + std::to_string(gate->rightSlot() + 1))
+              ->worldBoundingBox();
+      const bool onRight = right.containsPoint({x, y});
+      m.game.stage().tap({x, y});
+      ASSERT_EQ(m.urls.size(), size_t(opened + (onRight ? 1 : 0))) << x << "," << y;
+      opened = static_cast<int>(m.urls.size());
+      if (!ParentalGate::current()) gate = putUp();
+    }
+  }
+  EXPECT_GT(opened, 0);
 }
