@@ -4,6 +4,9 @@
 #   build   the build with warnings as errors (player, JNI library and tests in) and its whole
 #           suite, the JVM and the Xvfb window tests included
 #   asan    the same suite under AddressSanitizer (leak detection on) + UndefinedBehaviorSanitizer
+#   gate    the build with the grown-ups' gate before every URL (NURSERY_PARENTAL_GATE=ON) and its
+#           suite, the gate's own scenarios included
+#   gate-asan  the gate's scenarios and the game tests of that build under the sanitizers
 #   fuzz    each fuzz target for a bounded time (NURSERY_FUZZ_SECONDS, default 15)
 # Each build folder is configured with every option its stage needs, whatever its cache holds
 # (a `scripts/play.sh` before this changes nothing). A stage that runs no test fails, and so does
@@ -90,6 +93,28 @@ if configure asan build-asan -DCMAKE_BUILD_TYPE=Debug -DNURSERY_SANITIZE=ON \
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_stage asan build-asan -LE nosan
 else
   record asan 0 1 "the build failed"
+fi
+
+echo "== build with the grown-ups' gate before every URL (warnings are errors)"
+# The scenarios that expect a URL to open at once are left out there, and the gate's own run
+# instead; so are the JVM and window tests, which tap the store links and wait for them to open
+# (they run in the build stage).
+if configure gate build-gate -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURSERY_SANITIZE=OFF \
+     -DNURSERY_BUILD_PLAYER=ON -DNURSERY_BUILD_JNI=ON -DNURSERY_FUZZ=OFF -DNURSERY_PARENTAL_GATE=ON &&
+   cmake --build build-gate -j "$jobs"; then
+  ctest_stage gate build-gate -E '^(jvm_bridge|player_window)$'
+else
+  record gate 0 1 "the build failed"
+fi
+
+echo "== the gate's tests with ASan + UBSan"
+if configure gate-asan build-gate-asan -DCMAKE_BUILD_TYPE=Debug -DNURSERY_SANITIZE=ON \
+     -DNURSERY_BUILD_PLAYER=OFF -DNURSERY_BUILD_JNI=OFF -DNURSERY_FUZZ=OFF -DNURSERY_PARENTAL_GATE=ON &&
+   cmake --build build-gate-asan -j "$jobs" --target nursery game_tests content_pack; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest_stage gate-asan build-gate-asan -LE nosan -R '^(scenario_gate_|game_tests$|content_check$)'
+else
+  record gate-asan 0 1 "the build failed"
 fi
 
 echo "== fuzz targets (${fuzz_seconds} s each)"

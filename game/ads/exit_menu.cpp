@@ -1,6 +1,7 @@
 #include "ads/exit_menu.h"
 
 #include "settings/settings_keys.h"
+#include "shared/parental_gate.h"
 #include "shared/scene_files.h"
 #include "stage/actions.h"
 #include "stage/application_service.h"
@@ -51,6 +52,7 @@ bool exitMenu::setUp(stage::Menu* menu, stage::Node* sceneLayer) {
 
 void exitMenu::onKeyReleased(stage::KeyCode code) {
   if (code != stage::KeyCode::Back && code != stage::KeyCode::Backspace) return;
+  if (ParentalGate::current()) return;  // the back key closes the grown-ups' gate first
   stage::SettingsStore& store = stage::settings();
   keys::write(store, keys::touchStateParentScene, true);
   if (!keys::read(store, keys::statusExit)) {

@@ -2,6 +2,7 @@
 
 #include "bridge/bridge_messages.h"
 #include "settings/settings_keys.h"
+#include "shared/parental_gate.h"
 #include "shared/scene_files.h"
 #include "stage/actions.h"
 #include "stage/application_service.h"
@@ -185,6 +186,7 @@ void mainAd::closeExitPanel(bool sendHideAd) {
 
 void mainAd::onKeyReleased(stage::KeyCode code) {
   if (code != stage::KeyCode::Back && code != stage::KeyCode::Backspace) return;
+  if (ParentalGate::current()) return;  // the back key closes the grown-ups' gate first
 
   // The button is hidden while the notice shows, and after a back key has hidden it.
   if (!privacyBtn_->isVisible() && !noticeClosedByKey_) {

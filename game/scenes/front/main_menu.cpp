@@ -4,11 +4,11 @@
 #include "bridge/bridge_messages.h"
 #include "build_settings.h"
 #include "settings/settings_keys.h"
+#include "shared/parental_gate.h"
 #include "shared/scene_files.h"
 #include "shared/scene_table.h"
 #include "shared/scene_setup.h"
 #include "stage/actions.h"
-#include "stage/application_service.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/log.h"
@@ -179,7 +179,7 @@ bool MainMenu::onTouchBegan(const stage::Touch& touch) {
   if (rateUs_->boundingBox().containsPoint(point)) {
     stopAllEffect();
     playEffect("sounds/selection.mp3");
-    stage::application().openUrl(build_settings::kRateUrl);
+    openOutsideUrl(build_settings::kRateUrl);
   }
 
   if (playReady_ && play_->boundingBox().containsPoint(point)) {
@@ -202,7 +202,7 @@ bool MainMenu::onTouchBegan(const stage::Touch& touch) {
     stopAllEffect();
     playEffect("sounds/selection.mp3");
     stopEmitters();
-    stage::application().openUrl(build_settings::kMoreAppsUrl);
+    openOutsideUrl(build_settings::kMoreAppsUrl);
   }
   return true;
 }
