@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,11 +23,15 @@ constexpr int kShotHeight = 640;
 // A scene is pictured once it has been on the stage this long (its entry has settled).
 constexpr uint64_t kSettleFrames = 45;
 
-// Notes each scene as it enters, so the frame hook knows when to take its picture.
+// Notes each scene as it enters, so the frame hook knows when to take its picture. A scene that
+// is replaced before it has settled (the boot scene, shown for 0.4 s) is pictured as the next one
+// comes in: the fade then still shows it whole.
 class SceneWatch : public TraceSink {
  public:
+  explicit SceneWatch(std::function<void()> pictureNow) : pictureNow_(std::move(pictureNow)) {}
   void write(const TraceEvent& event) override {
     if (event.ev != "scene") return;
+    if (pending_) pictureNow_();
     const TraceValue* name = event.member("name");
     name_ =
         name && std::holds_alternative<std::string>(*name) ? std::get<std::string>(*name) : "scene";
@@ -42,6 +47,7 @@ class SceneWatch : public TraceSink {
   void taken() { pending_ = false; }
 
  private:
+  std::function<void()> pictureNow_;
   std::string name_;
   std::set<std::string> pictured_;
   uint64_t enteredAt_ = 0;
@@ -64,7 +70,8 @@ int writeDemoShots(const std::string& dir, RunOptions run) {
     std::fprintf(stderr, "nursery: cannot render offscreen\n");
     return kRunCannotStart;
   }
-  SceneWatch watch;
+  std::function<void()> take;
+  SceneWatch watch([&take] { take(); });
   SceneSummarySink summary(stdout);
   FanOutSink sinks;
   sinks.add(&watch);
@@ -76,7 +83,7 @@ int writeDemoShots(const std::string& dir, RunOptions run) {
     std::fprintf(stderr, "nursery: cannot write the picture \"%s\"\n", path.c_str());
     ++failures;
   };
-  auto take = [&] {
+  take = [&] {
     offscreen.draw(stage::runner());
     char file[64];
     std::snprintf(file, sizeof file, "%02zu-%s.png", pictures.size() + 1, watch.name().c_str());
