@@ -62,9 +62,9 @@ if(PLAYER)
   expect(STATUS 1 OUTPUT "cannot create the folder \"${WORK_DIR}/a-file/shots\""
          ARGS play --shots ${WORK_DIR}/a-file/shots)
   # A picture and the contact sheet that cannot be written: folders stand where they go.
-  file(MAKE_DIRECTORY ${WORK_DIR}/blocked/01-Splash.png ${WORK_DIR}/blocked/contact-sheet.png)
+  file(MAKE_DIRECTORY ${WORK_DIR}/blocked/01-Policy.png ${WORK_DIR}/blocked/contact-sheet.png)
   expect(STATUS 1
-         OUTPUT "cannot write the picture \"${WORK_DIR}/blocked/01-Splash.png\".*cannot write the picture \"${WORK_DIR}/blocked/contact-sheet.png\""
+         OUTPUT "cannot write the picture \"${WORK_DIR}/blocked/01-Policy.png\".*cannot write the picture \"${WORK_DIR}/blocked/contact-sheet.png\""
          ARGS shots ${WORK_DIR}/blocked)
 endif()
 

@@ -7,7 +7,9 @@ execute_process(COMMAND ${NURSERY} shots ${WORK_DIR}/demo RESULT_VARIABLE status
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nursery shots exited with ${status}")
 endif()
-foreach(picture contact-sheet.png 01-Splash.png 02-MainMenu.png 03-GamePlaySceneSelection.png)
+foreach(picture contact-sheet.png 01-Policy.png 02-Splash.png 03-MainMenu.png 04-GamePlaySceneSelection.png
+                05-GamePlaySceneSpa.png 06-GamePlaySceneRoomCleaning.png 07-GamePlaySceneFestival.png
+                08-GamePlaySceneEating.png 09-GamePlayScenePlayTime.png 10-GamePlaySceneArtsCrafts.png)
   if(NOT EXISTS ${WORK_DIR}/demo/${picture})
     message(FATAL_ERROR "nursery shots wrote no ${picture}")
   endif()
