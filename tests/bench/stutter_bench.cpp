@@ -120,6 +120,27 @@ void BM_SceneChange_HubToMenu(benchmark::State& state) {
 void BM_SceneChange_HubToSpa(benchmark::State& state) { sceneChange(state, createSelectionScene, spa); }
 void BM_SceneChange_SpaReplay(benchmark::State& state) { sceneChange(state, spa, spa); }
 
+// A scene's build time: from its factory's call to its first drawn frame (the step that starts
+// the fade and the frame drawn after it), from the hub. Argument: the activity number (7: the
+// hub itself, 0: the main menu).
+void BM_SceneBuildToFirstFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    stage::HeadlessStage headless(gameOptions());
+    installGameScenes();
+    addSearchPaths();
+    stage::sdl::OffscreenRenderer out(960, 640);
+    headless.run(createSelectionScene());
+    WorstFrame settle;
+    play(out, settle, 30);
+    const Clock::time_point start = Clock::now();
+    stage::runner().replaceScene(n == 0 ? createMainMenuScene() : createActivityScene(n));
+    stage::runner().step(1.0 / 30.0);
+    out.draw(stage::runner());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
 // The spa with its level-end overlay up, at the output size given.
 void BM_LevelEndFrame(benchmark::State& state) {
   stage::HeadlessStage headless(gameOptions());
@@ -147,6 +168,7 @@ BENCHMARK(BM_SceneChange_MenuToHub)->UseManualTime()->Iterations(5)->Unit(benchm
 BENCHMARK(BM_SceneChange_HubToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_HubToSpa)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_SpaReplay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneBuildToFirstFrame)->UseManualTime()->DenseRange(0, 7)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelEndFrame)
     ->UseManualTime()
     ->Args({960, 640})
