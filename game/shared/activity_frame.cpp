@@ -1,5 +1,6 @@
 #include "shared/activity_frame.h"
 
+#include <algorithm>
 #include <array>
 
 #include "ads/exit_menu.h"
@@ -133,6 +134,19 @@ void ActivityFrame::onEnterTransitionDidFinish() {
                          started_ = true;
                          if (stage::Timeline* timeline = mainTimeline()) playTimeline(timeline, "ani0", true);
                        })));
+}
+
+stage::ParticleEmitter* ActivityFrame::placeEmittersAsInTheSpa(size_t raised, size_t explosion,
+                                                               stage::Vec2 at) {
+  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
+    if (!e) continue;
+    e->setPosition(kScreenCentre);
+    e->setLocalZOrder(6);
+  }
+  if (burstEmitters_.size() <= std::max(raised, explosion)) return nullptr;
+  burstEmitters_[raised]->setLocalZOrder(6);
+  burstEmitters_[explosion]->setPosition(at);
+  return burstEmitters_[explosion];
 }
 
 // --- touch frame ---------------------------------------------------------------------------------

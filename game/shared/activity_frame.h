@@ -106,6 +106,11 @@ class ActivityFrame : public loadAd {
   virtual void activityTouchMoved(stage::Vec2 /*point*/, const stage::Touch& /*touch*/) {}
   virtual void activityTouchEnded(stage::Vec2 /*point*/, const stage::Touch& /*touch*/) {}
 
+  // The emitter places of the spa and of the activities laid out like it: the finger's sparkle
+  // and its trail in the middle, one layer up, the burst `raised` one layer up too, and the burst
+  // `explosion` at `at`. Returns that burst (null when the frame has none). Call from onEnter.
+  stage::ParticleEmitter* placeEmittersAsInTheSpa(size_t raised, size_t explosion, stage::Vec2 at);
+
   // The two busy flags that close the touch input while a scripted step runs.
   bool busy1_ = false;
   bool busy2_ = false;

@@ -2,6 +2,7 @@
 
 #include "stage/node.h"
 #include "stage/scene_file.h"
+#include "stage/sprite.h"
 #include "stage/timeline.h"
 
 std::shared_ptr<stage::Node> loadSceneNode(const std::string& file) {
@@ -20,4 +21,8 @@ stage::Timeline* runSceneTimeline(stage::Node* root, const std::string& file) {
 
 void playTimeline(stage::Timeline* timeline, const std::string& name, bool loop) {
   timeline->play(name, loop);  // an unknown animation is reported by the timeline
+}
+
+void setPicture(stage::Node* node, const std::string& picture) {
+  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
 }

@@ -27,9 +27,6 @@ namespace {
 constexpr size_t kNewExplosion = 0;
 constexpr size_t kExplosion = 1;
 
-void setPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
-}
 }  // namespace
 
 // Category c is the panel's button "btn" c and the grid's list c.
@@ -189,15 +186,8 @@ void GamePlaySceneArtsCrafts::createGridItems() {
 
 void GamePlaySceneArtsCrafts::onEnter() {
   ActivityFrame::onEnter();
-  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
-    if (!e) continue;
-    e->setPosition(kScreenCentre);
-    e->setLocalZOrder(6);
-  }
-  if (burstEmitters_.size() > kExplosion) {
-    burstEmitters_[kNewExplosion]->setLocalZOrder(6);
-    explosion_ = burstEmitters_[kExplosion];
-    explosion_->setPosition(kExplosionAt);
+  if (stage::ParticleEmitter* e = placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
+    explosion_ = e;
   }
 }
 

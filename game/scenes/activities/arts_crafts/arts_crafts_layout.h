@@ -10,7 +10,6 @@
 
 namespace crafts {
 
-constexpr stage::Vec2 kScreenCentre{480, 320};
 constexpr stage::Vec2 kExplosionAt{380, 320};
 
 // The cans and the trays slide here in 0.3 s once one of them is picked.

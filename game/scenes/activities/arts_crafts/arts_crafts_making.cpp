@@ -13,12 +13,6 @@ using stage::callFunc;
 using stage::delayTime;
 using stage::seq;
 
-namespace {
-void setPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
-}
-}  // namespace
-
 const std::array<GamePlaySceneArtsCrafts::Sticker, GamePlaySceneArtsCrafts::kStickers>
     GamePlaySceneArtsCrafts::kStickerTable = {{
         {"artsCrafts/Doll/Color/",

@@ -131,15 +131,8 @@ void GamePlaySceneEating::runTimelines() {
 // centre, the finger's sparkle, its trail and the new explosion one layer up.
 void GamePlaySceneEating::onEnter() {
   ActivityFrame::onEnter();
-  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
-    if (!e) continue;
-    e->setPosition(kScreenCentre);
-    e->setLocalZOrder(6);
-  }
-  if (burstEmitters_.size() > kExplosion) {
-    burstEmitters_[kNewExplosion]->setLocalZOrder(6);
-    explosion_ = burstEmitters_[kExplosion];
-    explosion_->setPosition(kExplosionAt);
+  if (stage::ParticleEmitter* e = placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
+    explosion_ = e;
   }
 }
 

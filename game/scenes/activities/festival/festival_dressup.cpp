@@ -17,10 +17,6 @@ namespace {
 constexpr int kGridItemZ = 3;
 constexpr double kFlight = 0.5;  // seconds for a picked item to reach the baby
 
-void setPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
-}
-
 }  // namespace
 
 // Category c is the panel's button "btn" c and the frame's grid list c.

@@ -17,10 +17,6 @@ using stage::seq;
 
 namespace {
 
-void setPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
-}
-
 std::string pictureOf(const stage::Node* node) {
   auto* sprite = dynamic_cast<const stage::Sprite*>(node);
   return sprite ? sprite->picture() : std::string();

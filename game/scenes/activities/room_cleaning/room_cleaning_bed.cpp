@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kGridItemZ = 3;
 
-void setPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
-}
-
 // The first grid's two lists: colours, then stickers.
 constexpr std::array<const char*, 2> kFirstGridFolders = {"roomCleaning/grid1/Color/",
                                                           "roomCleaning/grid1/Sticker/"};

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kGridItemZ = 3;
 
-void setPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
-}
-
 }  // namespace
 
 // Category i is the panel's button "btn" i + 1 and the frame's grid list i.
