@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-
           libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 case "$purpose" in
   test|all) packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang libclang-rt-14-dev
-                       espeak-ng sox lame xvfb xauth xdotool) ;;
+                       espeak-ng sox lame xvfb xauth xdotool
+                       libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri) ;;
   play) packages+=(espeak-ng sox lame) ;;
 esac
 
