@@ -39,6 +39,7 @@
 #include "bridge/bridge_channel.h"
 #include "bridge/bridge_messages.h"
 #include "build_settings.h"
+#include "jni_parts.h"
 #include "jni_text.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
@@ -480,6 +481,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   try {
     bindBridgeClass(env);
     if (!bindEngineClass(env)) return JNI_ERR;
+    jni_parts::bindSurfaceClass(env);
     g_app = std::make_unique<AppDelegate>();
   } catch (const std::exception& e) {
     stage::logf(kTag, "JNI_OnLoad: %s", e.what());
