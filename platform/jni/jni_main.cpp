@@ -482,6 +482,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     bindBridgeClass(env);
     if (!bindEngineClass(env)) return JNI_ERR;
     jni_parts::bindSurfaceClass(env);
+    jni_parts::bindAudioClass(env);
     g_app = std::make_unique<AppDelegate>();
   } catch (const std::exception& e) {
     stage::logf(kTag, "JNI_OnLoad: %s", e.what());

@@ -10,4 +10,9 @@ namespace jni_parts {
 // the surface attributes. False (logged) when the class or its natives are missing.
 bool bindSurfaceClass(JNIEnv* env);
 
+// org.nursery.game.NativeAudio: installs an audio backend that forwards every effect, music and
+// volume call to that class's static methods (and so to the Java side's player). False (logged)
+// when the class or a method is missing; the game then stays silent.
+bool bindAudioClass(JNIEnv* env);
+
 }  // namespace jni_parts
