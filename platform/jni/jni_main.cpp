@@ -483,6 +483,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     if (!bindEngineClass(env)) return JNI_ERR;
     jni_parts::bindSurfaceClass(env);
     jni_parts::bindAudioClass(env);
+    jni_parts::bindAssetsClass(env);
     g_app = std::make_unique<AppDelegate>();
   } catch (const std::exception& e) {
     stage::logf(kTag, "JNI_OnLoad: %s", e.what());

@@ -15,4 +15,9 @@ bool bindSurfaceClass(JNIEnv* env);
 // when the class or a method is missing; the game then stays silent.
 bool bindAudioClass(JNIEnv* env);
 
+// org.nursery.game.NativeAssets: registers nativeUseJavaAssets, which makes the file search
+// read every asset through that class's Source (on Android the APK's assets). False (logged)
+// when the class or a method is missing; assets are then read from the folder init named.
+bool bindAssetsClass(JNIEnv* env);
+
 }  // namespace jni_parts

@@ -9,6 +9,7 @@ import java.util.HashSet;
 import java.util.Set;
 import java.util.stream.Stream;
 import org.nursery.game.GameRenderer;
+import org.nursery.game.NativeAssets;
 import org.nursery.game.NativeAudio;
 import org.nursery.game.NativeEngine;
 import org.nursery.game.NativeSurface;
@@ -19,7 +20,8 @@ import org.nursery.game.SurfaceRenderer;
  * pbuffer made by native test code (libnursery_test_egl.so) standing in for the phone's surface:
  * created → changed → frames → lost → created again, checking the pictures drawn. The frames are
  * a play of the spa (a scenario script replayed through the touch entries, see SpaPlay), and the
- * sound calls that reach Java are checked against the runner's trace of the same play.
+ * sound calls that reach Java are checked against the runner's trace of the same play. The
+ * library reads every asset through Java, from the content pack zipped as an APK holds it.
  *
  * <p>Usage: {@code SurfaceHarness <libnursery_jni.so> <libnursery_test_egl.so> <asset root> <temp dir>
  * <nursery program> <spa script>}.
@@ -58,7 +60,12 @@ public final class SurfaceHarness {
     System.load(args[1]);
     RecordingPlayer player = new RecordingPlayer();
     NativeAudio.setPlayer(player);
-    check(NativeEngine.nativeInit(temp.resolve("data").toString(), assetRoot), "init opens the store");
+    // The pack as an APK holds it; the library is told no folder and reads through Java.
+    ZipAssets apk = ZipAssets.pack(Paths.get(assetRoot), temp.resolve("game.apk"));
+    check(apk.entries() > 100, "the pack is zipped: " + apk.entries() + " files");
+    NativeAssets.setSource(apk);
+    check(NativeEngine.nativeInit(temp.resolve("data").toString(), null), "init opens the store");
+    NativeAssets.nativeUseJavaAssets();
 
     int[] bits = GameRenderer.eglConfigBits();
     check(Arrays.equals(bits, NativeSurface.nativeSurfaceAttributes()),
@@ -157,10 +164,13 @@ public final class SurfaceHarness {
       }
     }
     check(surfaceLost, "the surface was lost and re-created mid-spa");
+    check(apk.reads.get() > 50, "the assets were read from the zip through Java: " + apk.reads.get() + " reads, "
+        + apk.lookUps.get() + " look-ups");
     checkSounds(play, player, assetRoot);
 
     TestEgl.destroy();
     renderer.onSurfaceLost();
+    apk.close();
     System.out.println("jvm surface: " + checks + " checks passed (" + frames + " frames, "
         + player.effects.size() + " effects, " + player.music.size() + " music calls)");
     deleteTree(temp);
