@@ -78,7 +78,7 @@ public final class SurfaceHarness {
     check(chosen[0] == 8 && chosen[1] == 8 && chosen[2] == 8 && chosen[3] == 8 && chosen[4] >= 24 && chosen[5] >= 8,
         "EGL granted the attributes: " + Arrays.toString(chosen));
 
-    SurfaceRenderer renderer = new GameRenderer();
+    SurfaceRenderer renderer = GameRenderer.unpaced();  // one step per frame: the runner's time
     renderer.onSurfaceCreated();
     renderer.onSurfaceChanged(WIDTH, HEIGHT);  // the launch
 
