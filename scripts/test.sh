@@ -20,6 +20,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNURSERY_WERROR=ON -
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE nosan)
 
+echo "== arm64: cross build, every scenario under qemu-user, traces byte for byte against x86-64"
+NURSERY_JOBS="$jobs" scripts/arm64_check.sh build
+
 echo "== fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNURSERY_FUZZ=ON -DNURSERY_BUILD_TESTS=ON \
   -DNURSERY_BUILD_PLAYER=OFF -DNURSERY_BUILD_JNI=OFF -DNURSERY_WERROR=ON >/dev/null
