@@ -63,13 +63,6 @@ class Attached {
   bool detach_ = false;
 };
 
-jstring javaName(JNIEnv* env, const std::string& utf8) {
-  if (jni_text::isModifiedUtf8Safe(utf8)) return env->NewStringUTF(utf8.c_str());
-  const std::u16string units = jni_text::utf8ToUtf16(utf8);
-  return env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                        static_cast<jsize>(units.size()));
-}
-
 // Clears an exception the app's Source threw (printed and logged); true when there was one.
 bool settle(JNIEnv* env, const char* what, const std::string& path) {
   if (!env->ExceptionCheck()) return false;
@@ -85,7 +78,7 @@ class JavaFileSource final : public stage::FileSource {
     Attached thread;
     JNIEnv* env = thread.env();
     if (env == nullptr) return false;
-    jstring name = javaName(env, path);
+    jstring name = jni_parts::javaString(env, path);
     if (name == nullptr) {
       settle(env, "exists", path);
       return false;
@@ -100,7 +93,7 @@ class JavaFileSource final : public stage::FileSource {
     Attached thread;
     JNIEnv* env = thread.env();
     if (env == nullptr) return false;
-    jstring name = javaName(env, path);
+    jstring name = jni_parts::javaString(env, path);
     if (name == nullptr) {
       settle(env, "read", path);
       return false;
@@ -125,6 +118,13 @@ void JNICALL nativeUseJavaAssets(JNIEnv*, jclass) {
 }  // namespace
 
 namespace jni_parts {
+
+jstring javaString(JNIEnv* env, const std::string& utf8) {
+  if (jni_text::isModifiedUtf8Safe(utf8)) return env->NewStringUTF(utf8.c_str());
+  const std::u16string units = jni_text::utf8ToUtf16(utf8);
+  return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                        static_cast<jsize>(units.size()));
+}
 
 bool bindAssetsClass(JNIEnv* env) {
   if (env->GetJavaVM(&g_vm) != JNI_OK) return false;

@@ -35,7 +35,7 @@ class JavaAudioBackend final : public stage::AudioBackend {
   int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
     JNIEnv* env = envHere();
     if (env == nullptr) return 0;
-    jstring name = env->NewStringUTF(relative(path).c_str());
+    jstring name = jni_parts::javaString(env, relative(path));
     if (name == nullptr) {
       settle(env, "playEffect");
       return 0;
@@ -53,7 +53,7 @@ class JavaAudioBackend final : public stage::AudioBackend {
   void playMusic(const std::string& path, bool loop) override {
     JNIEnv* env = envHere();
     if (env == nullptr) return;
-    jstring name = env->NewStringUTF(relative(path).c_str());
+    jstring name = jni_parts::javaString(env, relative(path));
     if (name == nullptr) {
       settle(env, "playMusic");
       return;

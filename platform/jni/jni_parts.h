@@ -4,7 +4,13 @@
 
 #include <jni.h>
 
+#include <string>
+
 namespace jni_parts {
+
+// A new local Java string holding standard UTF-8 `utf8` (not modified UTF-8), or null with an
+// exception pending.
+jstring javaString(JNIEnv* env, const std::string& utf8);
 
 // org.nursery.game.NativeSurface: the GL surface's life (created, changed, draw frame, lost) and
 // the surface attributes. False (logged) when the class or its natives are missing.
