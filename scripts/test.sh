@@ -7,6 +7,8 @@
 #   gate    the build with the grown-ups' gate before every URL (NURSERY_PARENTAL_GATE=ON) and its
 #           suite, the gate's own scenarios included
 #   gate-asan  the gate's scenarios and the game tests of that build under the sanitizers
+#   arm64   the engine, game, runner and JNI library cross-built for arm64; every scenario and the
+#           demo played under qemu-user, their traces compared byte for byte with x86-64's
 #   fuzz    each fuzz target for a bounded time (NURSERY_FUZZ_SECONDS, default 15)
 # Each build folder is configured with every option its stage needs, whatever its cache holds
 # (a `scripts/play.sh` before this changes nothing). A stage that runs no test fails, and so does
@@ -115,6 +117,14 @@ if configure gate-asan build-gate-asan -DCMAKE_BUILD_TYPE=Debug -DNURSERY_SANITI
     ctest_stage gate-asan build-gate-asan -LE nosan -R '^(scenario_gate_|game_tests$|content_check$)'
 else
   record gate-asan 0 1 "the build failed"
+fi
+
+echo "== arm64: cross build, every scenario under qemu-user, traces byte for byte against x86-64"
+if NURSERY_JOBS="$jobs" scripts/arm64_check.sh build 2>&1 | tee "$logs/arm64.log"; then
+  traces=$(sed -n 's/^arm64: \([0-9][0-9]*\) traces identical.*/\1/p' "$logs/arm64.log")
+  record arm64 "${traces:-0}" 0 "traces identical to the x86-64 ones"
+else
+  record arm64 0 1 "see above"
 fi
 
 echo "== fuzz targets (${fuzz_seconds} s each)"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "stage/file_source.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -48,9 +49,45 @@ bool readWholeFile(const std::string& path, Container& out) {
   return ok;
 }
 
+class FilesystemSource final : public FileSource {
+ public:
+  bool isFile(const std::string& path) const override { return isRegularFile(path); }
+  bool read(const std::string& path, std::vector<uint8_t>& out) const override {
+    return readWholeFile(path, out);
+  }
+  bool onFilesystem() const override { return true; }
+};
+
+std::shared_ptr<const FileSource> filesystem() {
+  static const std::shared_ptr<const FileSource> source = std::make_shared<FilesystemSource>();
+  return source;
+}
+
 }  // namespace
 
-FileSearch::FileSearch(std::string root) : root_(trimTrailingSlashes(std::move(root))) {}
+FileSearch::FileSearch(std::string root)
+    : source_(filesystem()), root_(trimTrailingSlashes(std::move(root))) {}
+
+void FileSearch::setSource(std::shared_ptr<const FileSource> source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  source_ = source ? std::move(source) : filesystem();
+  cache_.clear();
+}
+
+bool FileSearch::onFilesystem() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return source_->onFilesystem();
+}
+
+bool FileSearch::readResolved(const std::string& path, std::vector<uint8_t>& out) const {
+  out.clear();
+  std::shared_ptr<const FileSource> source;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    source = source_;
+  }
+  return !path.empty() && source->read(path, out);
+}
 
 void FileSearch::setRoot(std::string root) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -118,12 +155,12 @@ std::string FileSearch::resolve(const std::string& name) const {
 
   std::string found;
   std::string candidate = joinRoot(name);
-  if (isRegularFile(candidate)) {
+  if (source_->isFile(candidate)) {
     found = std::move(candidate);
   } else {
     for (const std::string& dir : searchPaths_) {
       candidate = joinRoot(dir + "/" + name);
-      if (isRegularFile(candidate)) {
+      if (source_->isFile(candidate)) {
         found = std::move(candidate);
         break;
       }
@@ -135,14 +172,15 @@ std::string FileSearch::resolve(const std::string& name) const {
 
 bool FileSearch::readText(const std::string& name, std::string& out) const {
   out.clear();
-  const std::string path = resolve(name);
-  return !path.empty() && readWholeFile(path, out);
+  std::vector<uint8_t> bytes;
+  if (!readBytes(name, bytes)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 bool FileSearch::readBytes(const std::string& name, std::vector<uint8_t>& out) const {
   out.clear();
-  const std::string path = resolve(name);
-  return !path.empty() && readWholeFile(path, out);
+  return readResolved(resolve(name), out);
 }
 
 }  // namespace stage

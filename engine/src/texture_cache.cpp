@@ -2,14 +2,35 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
 
 namespace stage {
 
-Texture::Texture(std::string name, std::string path, int width, int height)
-    : name_(std::move(name)), path_(std::move(path)), width_(width), height_(height) {}
+namespace {
+
+// Reads and decodes a PNG through a file search's source.
+bool decodePackaged(const FileSearch& files, const std::string& path, Image& out,
+                    std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!files.readResolved(path, bytes)) {
+    error = "cannot read file";
+    return false;
+  }
+  return Image::decodePng(bytes.data(), bytes.size(), out, error);
+}
+
+}  // namespace
+
+Texture::Texture(std::string name, std::string path, int width, int height,
+                 const FileSearch* packaged)
+    : name_(std::move(name)),
+      path_(std::move(path)),
+      width_(width),
+      height_(height),
+      packaged_(packaged) {}
 
 Texture::~Texture() {
   if (backendHandle_ && backendDeleter_) backendDeleter_(backendHandle_);
@@ -47,7 +68,8 @@ const Image* Texture::decode(bool keep) const {
     if (pixels_) return pixels_.get();
     if (decodeFailed_) return nullptr;
     auto decoded = std::make_unique<Image>();
-    const bool ok = Image::loadPng(path_, *decoded, error);
+    const bool ok = packaged_ ? decodePackaged(*packaged_, path_, *decoded, error)
+                              : Image::loadPng(path_, *decoded, error);
     decodedOnce_ = true;
     if (ok) {
       uniform_ = singleColor(*decoded);
@@ -124,6 +146,19 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
   int width = 0;
   int height = 0;
   std::string error;
+  if (!files_.onFilesystem()) {
+    // Packaged assets have no cheap header read: the picture is decoded now, and kept.
+    auto decoded = std::make_unique<Image>();
+    if (!decodePackaged(files_, path, *decoded, error)) {
+      reportContentError("texture '" + name + "' (" + path + "): " + error);
+      return nullptr;
+    }
+    auto texture =
+        std::make_shared<Texture>(name, path, decoded->width(), decoded->height(), &files_);
+    texture->pixels_ = std::move(decoded);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return textures_.emplace(name, std::move(texture)).first->second;
+  }
   if (!readPngSize(path, width, height, error) || !checkPngChunks(path, error)) {
     reportContentError("texture '" + name + "' (" + path + "): " + error);
     return nullptr;

@@ -42,6 +42,7 @@
 #include "bridge/bridge_channel.h"
 #include "bridge/bridge_messages.h"
 #include "build_settings.h"
+#include "jni_parts.h"
 #include "jni_text.h"
 #include "stage/application_service.h"
 #include "stage/engine.h"
@@ -528,6 +529,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     bindBridgeClass(env);
     if (!bindEngineClass(env)) return JNI_ERR;
     installUrlHandler();
+    jni_parts::bindSurfaceClass(env);
+    jni_parts::bindAudioClass(env);
+    jni_parts::bindAssetsClass(env);
     g_app = std::make_unique<AppDelegate>();
   } catch (const std::exception& e) {
     stage::logf(kTag, "JNI_OnLoad: %s", e.what());

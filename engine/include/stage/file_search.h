@@ -3,15 +3,21 @@
 // A content name such as "1st scene/popup 1.mp3" is looked up first directly under the root, then
 // under each search path (a folder relative to the root) in the order the paths were added; the
 // first regular file found wins. Names that would leave the root are refused. Thread-safe.
+//
+// The files are read through a FileSource: the filesystem unless another one is set (a phone's
+// packaged assets), in which case the resolved "paths" are names inside that source.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace stage {
+
+class FileSource;
 
 class FileSearch {
  public:
@@ -47,6 +53,13 @@ class FileSearch {
   // Forgets every cached look-up; for callers that know files were moved or deleted.
   void clearCache();
 
+  // Reads through `source` from now on (null: the filesystem again). Clears the cache.
+  void setSource(std::shared_ptr<const FileSource> source);
+  // Whether resolved paths are filesystem paths (the default source) that may be opened directly.
+  bool onFilesystem() const;
+  // Reads a path that resolve() returned, through the source.
+  bool readResolved(const std::string& path, std::vector<uint8_t>& out) const;
+
   // True when `name` stays inside the root: not empty, no NUL, not absolute (leading '/' or '\'),
   // and no path component equal to ".." (components are split on both '/' and '\').
   static bool isSafeName(const std::string& name);
@@ -55,6 +68,7 @@ class FileSearch {
   std::string joinRoot(const std::string& relative) const;
 
   mutable std::mutex mutex_;
+  std::shared_ptr<const FileSource> source_;  // never null
   std::string root_;
   std::vector<std::string> searchPaths_;
   mutable std::unordered_map<std::string, std::string> cache_;

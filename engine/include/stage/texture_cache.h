@@ -24,7 +24,10 @@ class Texture {
   using HandleDeleter = std::function<void(void* handle)>;
 
   // `name` is the content name, `path` the filesystem path it resolved to; sides in pixels.
-  Texture(std::string name, std::string path, int width, int height);
+  // With `packaged`, `path` is a path of that file search's source (a phone's packaged assets)
+  // and the pixels are read through it; `packaged` must outlive the texture.
+  Texture(std::string name, std::string path, int width, int height,
+          const FileSearch* packaged = nullptr);
   // Runs the backend handle's deleter, if any.
   ~Texture();
 
@@ -65,10 +68,13 @@ class Texture {
   void* detachBackendHandle();
 
  private:
+  friend class TextureCache;  // hands over the pixels it decoded to learn a packaged PNG's size
+
   const std::string name_;
   const std::string path_;
   const int width_;
   const int height_;
+  const FileSearch* const packaged_;
 
   const Image* decode(bool keep) const;
 
