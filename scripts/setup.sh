@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project uses, only those that are missing.
 # Usage: scripts/setup.sh [test|play]   (default: everything)
-#   play: what building and playing the game needs (compiler, libraries, the sound tools the
-#         content pack is made with)
+#   play: what building and playing the game needs (compiler, libraries, the SVG renderer, the
+#         font and the sound tools the content pack is made with)
 #   test: that, and what the test command needs (test libraries, a JDK for the JNI library, clang
 #         and its fuzzing runtime, clang-format, Xvfb and xdotool for the window test)
 set -euo pipefail
@@ -15,7 +15,8 @@ esac
 command -v dpkg-query >/dev/null || { echo "setup.sh installs Debian packages: no dpkg here" >&2; exit 1; }
 
 packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-dev
-          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev espeak-ng sox lame)
+          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev librsvg2-dev fonts-comic-neue
+          espeak-ng sox lame)
 if [ "$purpose" != play ]; then
   packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format
              xvfb xauth xdotool)

@@ -133,7 +133,7 @@ int countSilentFrames(const std::vector<uint8_t>& bytes) {
 TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
   TempDir content, assets;
   content.writeText("pictures/shared.json", R"([
-    {"name": "black.png", "size": [100, 64], "shape": "rect", "fill": [0, 0, 0]},
+    {"name": "black.png", "size": [100, 64], "shape": "rect", "fill": [0, 0, 0], "label": ""},
     {"name": "1st scene/popup 1.png", "size": [37, 21], "shape": "star", "fill": [1, 2, 3, 128]}])");
   content.writeText(
       "pictures/cats.json",

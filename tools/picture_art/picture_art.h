@@ -1,5 +1,5 @@
-// Placeholder pictures for the content pipeline: a labelled, outlined shape on a transparent
-// background, drawn in memory and written as PNG.
+// Pictures of the content pipeline: SVG documents rendered by librsvg into RGBA pixels and
+// written as PNG, and the plain shapes and colours picture lists describe.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace placeholder {
+namespace artwork {
 
-// The largest width or height drawPlaceholder and writePng accept, in pixels.
+// The largest width or height renderSvg and writePng accept, in pixels.
 constexpr int kMaxSide = 16384;
 
 struct Rgba {
@@ -18,6 +18,9 @@ struct Rgba {
   uint8_t b = 0;
   uint8_t a = 255;
 };
+
+// "#rrggbb" (the alpha is left out: SVG takes it as an opacity of its own).
+std::string hexColor(Rgba c);
 
 enum class Shape {
   Rect,       // fills the whole picture
@@ -32,25 +35,14 @@ enum class Shape {
 bool parseShape(const std::string& name, Shape& out);
 const char* shapeName(Shape shape);
 
-// What drawPlaceholder draws.
-struct Placeholder {
-  int width = 128;   // pixels, 1..kMaxSide
-  int height = 128;  // pixels, 1..kMaxSide
-  Shape shape = Shape::RoundRect;
-  Rgba fill{200, 200, 200, 255};
-  Rgba outline{40, 40, 40, 255};  // drawn inside the shape's edge, about 3.5% of the shorter side
-  // Centred; '\n' starts a new line; characters outside printable ASCII are drawn as '?'.
-  std::string label;
-  Rgba labelColor{20, 20, 20, 255};  // drawn over a contrasting halo so it reads on any fill
-};
+// Renders an SVG document (UTF-8 text) into width * height RGBA8 pixels (straight alpha, top row
+// first, no row padding): the document's own size or viewBox is fitted into the picture, keeping
+// its aspect. Text is set with the fonts fontconfig finds. False, with the reason in `error`, on
+// a malformed document or a side outside 1..kMaxSide.
+bool renderSvg(const std::string& svg, int width, int height, std::vector<uint8_t>& rgba,
+               std::string& error);
 
-// The picture as width * height RGBA8 pixels (straight alpha, top row first, no row padding);
-// empty when a side is outside 1..kMaxSide. The label is scaled by a whole factor, as large as
-// fits inside the shape; a label too wide even unscaled is wrapped at spaces, and what still does
-// not fit is clipped.
-std::vector<uint8_t> drawPlaceholder(const Placeholder& picture);
-
-// Writes RGBA8 pixels (layout as drawPlaceholder's) as an 8-bit RGBA PNG with fast compression.
+// Writes RGBA8 pixels (layout as renderSvg's) as an 8-bit RGBA PNG with fast compression.
 // The file is written beside `path` and renamed into place, so a reader never sees half a file.
 // False, with a reason in `error` when given, on bad arguments or any write failure.
 bool writePng(const std::string& path, int width, int height, const uint8_t* rgba, size_t size,
@@ -60,4 +52,4 @@ inline bool writePng(const std::string& path, int width, int height,
   return writePng(path, width, height, rgba.data(), rgba.size(), error);
 }
 
-}  // namespace placeholder
+}  // namespace artwork
