@@ -312,6 +312,8 @@ const Drawing* ArtLibrary::find(const std::string& text, bool name) const {
   }
   const size_t dash = name ? key.find('-') : key.rfind('-');
   if (dash == std::string::npos) return nullptr;
+  // A label of more words is a sentence to show ("Pick a house!"), not a thing.
+  if (!name && key.find('-') != dash) return nullptr;
   // A label's last word says what it is ("new diaper"), a name's first ("towelBtn").
   return find(name ? key.substr(0, dash) : key.substr(dash + 1), name);
 }
@@ -324,15 +326,20 @@ const Drawing* ArtLibrary::choose(const PictureEntry& picture, std::string& erro
     return it == drawings_.end() ? nullptr : &it->second;
   }
   const std::vector<std::string> parts = pathParts(picture.name);
-  if (parts.size() >= 2) {
-    const std::string both = artKey(parts[parts.size() - 2]) + "-" + artKey(parts.back());
-    if (const Drawing* d = findKey(both)) return d;
+  const std::string base = artKey(parts.back());
+  const std::string folder = parts.size() >= 2 ? artKey(parts[parts.size() - 2]) : "";
+  if (!folder.empty() && !base.empty()) {
+    if (const Drawing* d = findKey(folder + "-" + base)) return d;
   }
   if (picture.labelGiven) {
     if (const Drawing* d = find(picture.art.label, false)) return d;
   }
-  for (size_t i = parts.size(); i-- > 0;) {
-    if (const Drawing* d = find(parts[i], true)) return d;
+  if (const Drawing* d = find(base, true)) return d;
+  // The folder says what a numbered picture is ("SodaCan/Hair/3.png"), but only its own folder:
+  // the ones above name scenes and activities.
+  if (!folder.empty()) {
+    if (const Drawing* d = findKey(folder)) return d;
+    if (folder.back() == 's') return findKey(folder.substr(0, folder.size() - 1));
   }
   return nullptr;
 }
@@ -431,10 +438,20 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
       const size_t close = source.find("}}", open2);
       if (close == std::string::npos) break;
       body.append(source, at, open2 - at);
-      const std::string key = source.substr(open2 + 2, close - open2 - 2);
+      std::string key = source.substr(open2 + 2, close - open2 - 2);
+      // "{{emblem=duck}}": a parameter with the value it has when the entry gives none.
+      std::string fallback;
+      const size_t equals = key.find('=');
+      const bool hasFallback = equals != std::string::npos;
+      if (hasFallback) {
+        fallback = key.substr(equals + 1);
+        key.resize(equals);
+      }
       std::string value;
       if (picture.params.count(key)) {
         value = picture.params.at(key);
+      } else if (hasFallback) {
+        value = fallback;
       } else if (key == "fill") {
         value = fill;
       } else if (key == "opacity") {

@@ -34,10 +34,10 @@ class ArtLibrary {
   bool load(const std::filesystem::path& contentDir, std::vector<std::string>& errors);
 
   // The drawing a picture shows: the one its `art` member names (nullptr for ""), else the first
-  // found for, in turn: its innermost folder and file name together ("mother/head" ->
-  // "mother-head"), its label, its file name, its folders from the innermost out. A name is
+  // found for, in turn: its folder and file name together ("mother/head" -> "mother-head"), its
+  // label, its file name, its folder ("SodaCan/Hair/3.png" -> "hair"). A label or file name is
   // looked for as it is, through words.json, without a plural's "s", and then by its last word
-  // (a label: "new diaper") or its first (a name: "towelBtn"). Null when none is found; an
+  // (a label: "new diaper") or its first (a file name: "towelBtn"). Null when none is found; an
   // `art` member naming no drawing is an error.
   const Drawing* choose(const PictureEntry& picture, std::string& error) const;
 
