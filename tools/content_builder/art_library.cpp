@@ -181,6 +181,11 @@ TextLayout layoutText(const std::string& label, const Box& box) {
   return best;
 }
 
+// "A\nApple": a letter of the alphabet on a line of its own, then what it stands for.
+bool startsWithLetterLine(const std::string& label) {
+  return label.size() > 2 && std::isupper(static_cast<unsigned char>(label[0])) && label[1] == '\n';
+}
+
 }  // namespace
 
 std::string artKey(const std::string& text) {
@@ -334,6 +339,9 @@ const Drawing* ArtLibrary::choose(const PictureEntry& picture, std::string& erro
   if (picture.labelGiven) {
     if (const Drawing* d = find(picture.art.label, false)) return d;
   }
+  if (picture.labelGiven && startsWithLetterLine(picture.art.label)) {
+    if (const Drawing* d = find(picture.art.label.substr(2), false)) return d;
+  }
   if (const Drawing* d = find(base, true)) return d;
   // The folder says what a numbered picture is ("SodaCan/Hair/3.png"), but only its own folder:
   // the ones above name scenes and activities.
@@ -420,6 +428,7 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
   // drawing was not found by the label itself.
   bool text = !looks.label.empty() && !drawing;
   Box textBox = inner;
+  bool byLabel = false;  // the label itself named the drawing
   if (drawing) {
     const Box box = object ? Box{0, 0, w, h} : inner;
     const size_t open = drawing->text.find("<svg");
@@ -483,13 +492,26 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
                               "\" width=\"" + number(box.w) + "\" height=\"" + number(box.h) +
                               "\" ";
     svg += place + body.substr(root + 4) + "\n";
-    if (drawing->hasTextBox && !looks.label.empty() &&
-        !(picture.labelGiven && find(looks.label, false))) {
+    byLabel =
+        picture.labelGiven &&
+        (find(looks.label, false) == drawing ||
+         (startsWithLetterLine(looks.label) && find(looks.label.substr(2), false) == drawing));
+    if (drawing->hasTextBox && !looks.label.empty() && !byLabel) {
       const Fit fit = fitInto(drawing->viewBox, box, stretch);
       textBox = Box{fit.dx + drawing->textBox[0] * fit.sx, fit.dy + drawing->textBox[1] * fit.sy,
                     drawing->textBox[2] * fit.sx, drawing->textBox[3] * fit.sy};
       text = true;
     }
+  }
+  // A letter of the alphabet with its picture ("A\nApple") keeps the letter, in a corner.
+  if (byLabel && startsWithLetterLine(looks.label)) {
+    const double side = shortSide * 0.3;
+    svg += "<text x=\"" + number(side * 0.55) + "\" y=\"" + number(side * 0.95) +
+           "\" font-family=\"Comic Neue\" font-weight=\"bold\" font-size=\"" + number(side) +
+           "\" text-anchor=\"middle\" fill=\"" + artwork::hexColor(looks.outline) +
+           "\" stroke=\"#ffffff\" stroke-width=\"" + number(side * 0.12) +
+           "\" stroke-linejoin=\"round\" paint-order=\"stroke\">" + looks.label.substr(0, 1) +
+           "</text>\n";
   }
   if (text) {
     const TextLayout layout = layoutText(looks.label, textBox);
