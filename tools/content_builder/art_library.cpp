@@ -216,6 +216,8 @@ bool ArtLibrary::load(const fs::path& contentDir, std::vector<std::string>& erro
        {std::pair<const char*, Drawing::Kind>{"glyphs", Drawing::Glyph},
         {"objects", Drawing::Object}}) {
     std::vector<fs::path> files;
+    ec.clear();
+    if (!fs::is_directory(artDir / folder, ec)) continue;  // a library may have no glyphs
     for (fs::directory_iterator it(artDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string file = it->path().filename().string();
       if (!file.empty() && file[0] != '.') files.push_back(it->path());

@@ -1,7 +1,7 @@
 // nursery_content: builds the content pack from its text sources, and checks a built pack.
 //
 //   nursery_content build CONTENT_DIR ASSET_DIR
-//   nursery_content check ASSET_DIR
+//   nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...
 //
 // The build renders sounds with espeak-ng, sox and lame from PATH; without them, or with
 // NURSERY_SILENT_SOUNDS=1, as silence.
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pack_builder.h"
 #include "pack_checker.h"
@@ -20,7 +21,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: nursery_content build CONTENT_DIR ASSET_DIR\n"
-               "       nursery_content check ASSET_DIR\n");
+               "       nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...\n");
   return 2;
 }
 
@@ -58,8 +59,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", content::describe(result).c_str());
     return 0;
   }
-  if (command == "check" && argc == 3) {
-    const content::CheckResult result = content::checkContentPack(argv[2]);
+  if (command == "check" && argc >= 3) {
+    std::vector<std::string> codeDirs;
+    for (int i = 3; i < argc; i += 2) {
+      if (std::string(argv[i]) != "--code" || i + 1 >= argc) return usage();
+      codeDirs.push_back(argv[i + 1]);
+    }
+    const content::CheckResult result = content::checkContentPack(argv[2], codeDirs);
     for (const std::string& problem : result.problems)
       std::fprintf(stderr, "%s\n", problem.c_str());
     std::printf("%s\n", content::describe(result).c_str());

@@ -105,6 +105,7 @@ struct Job {
   size_t index = 0;    // into the pictures or sounds
   StepCount* count = nullptr;
   const Drawing* drawing = nullptr;  // a picture's drawing, also a source of it
+  bool replaced = false;             // a copy that took a drawn picture's place
 };
 
 class Planner {
@@ -113,6 +114,16 @@ class Planner {
 
   void add(Job job) {
     auto [it, fresh] = byName_.emplace(job.output, jobs_.size());
+    if (!fresh && jobs_[it->second].kind == Job::Picture && !jobs_[it->second].replaced &&
+        job.kind == Job::Copy && job.origin.compare(0, 6, "files/") == 0) {
+      // An artist's PNG under files/ takes the place of the picture a list draws.
+      Job& drawn = jobs_[it->second];
+      --drawn.count->total;
+      ++job.count->total;
+      job.replaced = true;
+      drawn = std::move(job);
+      return;
+    }
     if (!fresh) {
       const Job& first = jobs_[it->second];
       if (first.kind == Job::Picture && job.kind == Job::Picture) {
