@@ -360,9 +360,14 @@ const char* soundKindName(SoundKind kind) {
 }
 
 const std::vector<std::string>& effectRecipes() {
-  static const std::vector<std::string> recipes = {"pop",     "chime", "whoosh",
-                                                   "sparkle", "click", "tone"};
+  static const std::vector<std::string> recipes = {"pop",  "chime", "whoosh", "sparkle", "click",
+                                                   "tone", "cry",   "laugh",  "rub",     "splash"};
   return recipes;
+}
+
+const std::vector<std::string>& voiceNames() {
+  static const std::vector<std::string> names = {"mother", "baby", "child"};
+  return names;
 }
 
 std::string expandPattern(const std::string& pattern, int number) {
@@ -437,7 +442,7 @@ bool parseSoundList(const std::string& text, const std::string& listName,
       const std::string problem = nameProblem(sound.name, hasNoExtension(sound.name) ? "" : ".mp3");
       if (!problem.empty()) reader.failMember("name", problem);
     }
-    reader.onlyMembers(entry, {"name", "kind", "text", "effect", "seconds"});
+    reader.onlyMembers(entry, {"name", "kind", "text", "voice", "effect", "seconds"});
     std::string kind;
     if (reader.string(entry, "kind", kind, true)) {
       if (kind == "voice") {
@@ -456,8 +461,17 @@ bool parseSoundList(const std::string& text, const std::string& listName,
       if (reader.string(entry, "text", sound.text, true) && sound.text.empty()) {
         reader.failMember("text", "is empty");
       }
+      sound.voice = "mother";
+      const auto& voices = voiceNames();
+      if (reader.string(entry, "voice", sound.voice, false) &&
+          std::find(voices.begin(), voices.end(), sound.voice) == voices.end()) {
+        reader.failMember("voice", "unknown voice '" + sound.voice + "' (mother, baby or child)");
+      }
     } else if (json_object_get(entry, "text")) {
       reader.failMember("text", "only a voice line has a text");
+    }
+    if (!voice && json_object_get(entry, "voice")) {
+      reader.failMember("voice", "only a voice line has a voice");
     }
     if (effect) {
       const auto& recipes = effectRecipes();

@@ -40,6 +40,7 @@ struct SoundEntry {
   std::string name;  // path under the asset root, e.g. "sounds/expression/0.mp3"
   SoundKind kind = SoundKind::Effect;
   std::string text;    // what a voice line says; empty for other kinds
+  std::string voice;   // who says a voice line (one of voiceNames()); empty for other kinds
   std::string effect;  // recipe of an effect (one of effectRecipes()); empty for other kinds
   double seconds = 0;  // length, > 0 (defaults already applied)
   std::string origin;
@@ -48,6 +49,8 @@ struct SoundEntry {
 const char* soundKindName(SoundKind kind);
 // The recipe names an effect may use, in the order the format lists them.
 const std::vector<std::string>& effectRecipes();
+// Who may say a voice line: "mother" (the default), "baby", "child".
+const std::vector<std::string>& voiceNames();
 
 // The largest number of pictures one numbered family may produce.
 constexpr int kMaxFamilySize = 10000;
