@@ -336,7 +336,11 @@ const Drawing* ArtLibrary::choose(const PictureEntry& picture, std::string& erro
   const std::string base = artKey(parts.back());
   const std::string folder = parts.size() >= 2 ? artKey(parts[parts.size() - 2]) : "";
   if (!folder.empty() && !base.empty()) {
-    if (const Drawing* d = findKey(folder + "-" + base)) return d;
+    const std::string both = folder + "-" + base;
+    if (const Drawing* d = findKey(both)) return d;
+    if (both.back() == 's') {
+      if (const Drawing* d = findKey(both.substr(0, both.size() - 1))) return d;
+    }
   }
   if (picture.labelGiven) {
     if (const Drawing* d = find(picture.art.label, false)) return d;
