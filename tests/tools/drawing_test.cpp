@@ -11,6 +11,7 @@
 #include "pack_builder.h"
 #include "pack_checker.h"
 #include "pack_sources.h"
+#include "picture_art.h"
 #include "stage/image.h"
 #include "support/test_support.h"
 
@@ -137,6 +138,12 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
   const content::BuildResult again = content::buildContentPack(options);
   ASSERT_TRUE(again.ok) << joined(again.errors);
   EXPECT_EQ(again.pictures.written, 5);
+}
+
+TEST(Drawings, TextIsSetInComicNeue) {
+  // scripts/setup.sh installs it (fonts-comic-neue); without it text falls back to another font.
+  EXPECT_EQ(artwork::installedFont(artwork::kTextFont), "Comic Neue");
+  EXPECT_NE(artwork::installedFont("No Such Font Family At All"), "No Such Font Family At All");
 }
 
 TEST(Drawings, ReportBadDrawingsAndParameters) {

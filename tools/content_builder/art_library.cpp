@@ -513,7 +513,8 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
   if (byLabel && startsWithLetterLine(looks.label)) {
     const double side = shortSide * 0.3;
     svg += "<text x=\"" + number(side * 0.55) + "\" y=\"" + number(side * 0.95) +
-           "\" font-family=\"Comic Neue\" font-weight=\"bold\" font-size=\"" + number(side) +
+           "\" font-family=\"" + std::string(artwork::kTextFont) +
+           "\" font-weight=\"bold\" font-size=\"" + number(side) +
            "\" text-anchor=\"middle\" fill=\"" + artwork::hexColor(looks.outline) +
            "\" stroke=\"#ffffff\" stroke-width=\"" + number(side * 0.12) +
            "\" stroke-linejoin=\"round\" paint-order=\"stroke\">" + looks.label.substr(0, 1) +
@@ -526,11 +527,11 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
         textBox.y + (textBox.h - lineStep * static_cast<double>(layout.lines.size())) / 2;
     const artwork::Rgba c = looks.labelColor;
     const bool darkText = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b < 128;
-    svg += "<text font-family=\"Comic Neue\" font-weight=\"bold\" font-size=\"" +
-           number(layout.size) + "\" text-anchor=\"middle\" fill=\"" + artwork::hexColor(c) +
-           "\" fill-opacity=\"" + number(c.a / 255.0) + "\" stroke=\"" +
-           (darkText ? "#ffffff" : "#000000") + "\" stroke-opacity=\"0.6\" stroke-width=\"" +
-           number(std::max(1.0, layout.size * 0.1)) +
+    svg += "<text font-family=\"" + std::string(artwork::kTextFont) +
+           "\" font-weight=\"bold\" font-size=\"" + number(layout.size) +
+           "\" text-anchor=\"middle\" fill=\"" + artwork::hexColor(c) + "\" fill-opacity=\"" +
+           number(c.a / 255.0) + "\" stroke=\"" + (darkText ? "#ffffff" : "#000000") +
+           "\" stroke-opacity=\"0.6\" stroke-width=\"" + number(std::max(1.0, layout.size * 0.1)) +
            "\" stroke-linejoin=\"round\" paint-order=\"stroke\">";
     for (size_t i = 0; i < layout.lines.size(); ++i) {
       // The baseline sits about 0.8 em below the top of a line.

@@ -14,6 +14,7 @@
 
 #include "pack_builder.h"
 #include "pack_checker.h"
+#include "picture_art.h"
 #include "sound_tools.h"
 
 namespace {
@@ -47,6 +48,13 @@ int main(int argc, char** argv) {
     const content::SoundRendering sounds = content::chooseSoundRendering(
         std::getenv("PATH"), std::getenv(content::kSilentSoundsVariable));
     if (!sounds.note.empty()) std::fprintf(stderr, "%s\n", sounds.note.c_str());
+    const std::string font = artwork::installedFont(artwork::kTextFont);
+    if (font != artwork::kTextFont) {
+      std::fprintf(stderr,
+                   "content build: the font %s is not installed (Debian: fonts-comic-neue): text "
+                   "is set in %s instead\n",
+                   artwork::kTextFont, font.empty() ? "a font fontconfig picks" : font.c_str());
+    }
     options.renderSound = sounds.render;
     options.soundStyle = sounds.style;
     const content::BuildResult result = content::buildContentPack(options);

@@ -361,7 +361,8 @@ const char* soundKindName(SoundKind kind) {
 
 const std::vector<std::string>& effectRecipes() {
   static const std::vector<std::string> recipes = {"pop",  "chime", "whoosh", "sparkle", "click",
-                                                   "tone", "cry",   "laugh",  "rub",     "splash"};
+                                                   "tone", "cry",   "laugh",  "rub",     "splash",
+                                                   "pour", "blend", "munch",  "gulp"};
   return recipes;
 }
 

@@ -177,6 +177,43 @@ inline Synthesis effectSynthesis(const std::string& recipe, double seconds) {
       made += rest;
     }
     s.finish = {"gain", "-n", "-11"};
+  } else if (recipe == "pour" || recipe == "blend") {
+    // Pouring: a low gurgle of brown noise bubbling 9 times a second; blending: a motor's buzz
+    // at 110 Hz in a rattle of noise, whirring 12 times a second.
+    s.channels = 2;
+    if (recipe == "pour") {
+      s.add({"synth", at(total), "brownnoise", "sine", "420", "remix", "1v0.8,2v0.2", "lowpass",
+             "1400", "tremolo", "9", "70"});
+    } else {
+      s.add({"synth", at(total), "sawtooth", "110", "pinknoise", "remix", "1v0.6,2v0.4", "lowpass",
+             "2500", "tremolo", "12", "40"});
+    }
+    s.fade("q", std::min(upTo(0.06), total / 4), total, fadeOut).add({"gain", "-n", "-12"});
+  } else if (recipe == "munch" || recipe == "gulp") {
+    // Eating: crunchy bites, short bursts of bright noise, three a second; drinking: gulps, low
+    // falling blips, two and a half a second.
+    const bool munch = recipe == "munch";
+    const long long bite = samplesOf(munch ? 0.09 : 0.14);
+    const long long every = samplesOf(munch ? 0.33 : 0.4);
+    long long made = 0;
+    for (int k = 0; made < total; ++k) {
+      const long long n = std::min(bite, total - made);
+      if (k > 0) s.add({":"});
+      s.channels = 2;
+      if (munch) {
+        s.add({"synth", at(n), "whitenoise", "brownnoise", "remix", "1v0.6,2v0.4", "highpass",
+               "900"});
+      } else {
+        s.add({"synth", at(n), "sine", "320-150", "brownnoise", "remix", "1v0.85,2v0.15"});
+      }
+      s.fade("l", std::min(n / 5, samplesOf(0.01)), n, n * 2 / 3);
+      made += n;
+      if (made >= total) break;
+      const long long rest = std::min(every - bite, total - made);
+      s.add({":", "synth", at(rest), "sine", "100", "gain", "-60"});
+      made += rest;
+    }
+    s.finish = {"gain", "-n", "-11"};
   } else if (recipe == "rub") {
     // Scrubbing: soft brown noise through a cloth-like band, swelling back and forth.
     s.channels = 2;

@@ -1,6 +1,7 @@
 #include "picture_art.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
 #include <unistd.h>
@@ -9,6 +10,21 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+// The font and text libraries librsvg sets text with keep caches for the life of the process
+// (fontconfig's configuration, pango's font maps, glib's types): LeakSanitizer, in the
+// sanitizer builds, is told not to report them. Every program that renders pictures links this
+// file, so every such program carries the list.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libpango-1.0.so\n"
+         "leak:libpangoft2-1.0.so\n"
+         "leak:libpangocairo-1.0.so\n"
+         "leak:libharfbuzz.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\n";
+}
 
 namespace artwork {
 namespace {
@@ -68,6 +84,23 @@ std::string hexColor(Rgba c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
   return text;
+}
+
+std::string installedFont(const std::string& family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!pattern) return "";
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string found;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name) {
+    found = reinterpret_cast<const char*>(name);
+  }
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return found;
 }
 
 bool parseShape(const std::string& name, Shape& out) {

@@ -42,6 +42,12 @@ const char* shapeName(Shape shape);
 bool renderSvg(const std::string& svg, int width, int height, std::vector<uint8_t>& rgba,
                std::string& error);
 
+// The font family text is set in ("Comic Neue", from the Debian package fonts-comic-neue).
+constexpr const char* kTextFont = "Comic Neue";
+// The family fontconfig picks for `family`: `family` itself when it is installed, else the one
+// that stands in for it.
+std::string installedFont(const std::string& family);
+
 // Writes RGBA8 pixels (layout as renderSvg's) as an 8-bit RGBA PNG with fast compression.
 // The file is written beside `path` and renamed into place, so a reader never sees half a file.
 // False, with a reason in `error` when given, on bad arguments or any write failure.
