@@ -15,7 +15,7 @@ esac
 command -v dpkg-query >/dev/null || { echo "setup.sh installs Debian packages: no dpkg here" >&2; exit 1; }
 
 packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-dev
-          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev librsvg2-dev fonts-comic-neue
+          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev librsvg2-dev libfontconfig-dev fonts-comic-neue
           espeak-ng sox lame)
 if [ "$purpose" != play ]; then
   packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format
