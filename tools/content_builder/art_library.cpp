@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -464,7 +465,7 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
       }
       std::string value;
       if (picture.params.count(key)) {
-        value = picture.params.at(key);
+        value = escapeXml(picture.params.at(key));
       } else if (hasFallback) {
         value = fallback;
       } else if (key == "fill") {
