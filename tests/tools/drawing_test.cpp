@@ -101,7 +101,8 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
     {"pattern": "towel{n}.png", "from": 1, "to": 3, "size": [12, 12], "art": "duck",
      "params": {"colour": ["#00ff00", "#000000"]}},
     {"name": "words.png", "size": [200, 60], "shape": "rect", "fill": [255, 255, 255],
-     "label": "Hello"}])");
+     "label": "Hello"},
+    {"name": "letter.png", "size": [100, 100], "label": "A\nrubber duck"}])");
   content::BuildOptions options;
   options.contentDir = content.path();
   options.assetDir = assets.path();
@@ -129,6 +130,16 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
     for (int x = 0; x < words.width(); ++x) dark += words.pixel(x, y).r < 80;
   }
   EXPECT_GT(dark, 100);
+  // A letter with its picture: the duck, and the letter over it in the top left corner.
+  stage::Image letter;
+  ASSERT_TRUE(stage::Image::loadPng(assets.file("letter.png"), letter, error)) << error;
+  EXPECT_EQ(letter.pixel(50, 50).r, 255);
+  EXPECT_EQ(letter.pixel(50, 50).g, 0);
+  int notRed = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) notRed += letter.pixel(x, y).g > 100;
+  }
+  EXPECT_GT(notRed, 20);
 
   // A drawing that changes makes again only the pictures drawn with it.
   content.writeText("art/objects/towel.svg",
@@ -137,7 +148,7 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
                       fs::file_time_type::clock::now() + std::chrono::seconds(5));
   const content::BuildResult again = content::buildContentPack(options);
   ASSERT_TRUE(again.ok) << joined(again.errors);
-  EXPECT_EQ(again.pictures.written, 5);
+  EXPECT_EQ(again.pictures.written, 6);
 }
 
 TEST(Drawings, TextIsSetInComicNeue) {
