@@ -431,8 +431,8 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
   inner.w = std::max(inner.w, 1.0);
   inner.h = std::max(inner.h, 1.0);
 
-  // Text stays only where no drawing says it: with no drawing, or in a glyph's text box when the
-  // drawing was not found by the label itself.
+  // Text stays only where no drawing says it: with no drawing, or in a drawing's text box when
+  // the entry gave a label and the label did not find the drawing itself.
   bool text = !looks.label.empty() && !drawing;
   Box textBox = inner;
   bool byLabel = false;  // the label itself named the drawing
@@ -503,7 +503,7 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
         picture.labelGiven &&
         (find(looks.label, false) == drawing ||
          (startsWithLetterLine(looks.label) && find(looks.label.substr(2), false) == drawing));
-    if (drawing->hasTextBox && !looks.label.empty() && !byLabel) {
+    if (drawing->hasTextBox && picture.labelGiven && !looks.label.empty() && !byLabel) {
       const Fit fit = fitInto(drawing->viewBox, box, stretch);
       textBox = Box{fit.dx + drawing->textBox[0] * fit.sx, fit.dy + drawing->textBox[1] * fit.sy,
                     drawing->textBox[2] * fit.sx, drawing->textBox[3] * fit.sy};
