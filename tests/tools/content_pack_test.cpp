@@ -97,6 +97,24 @@ TEST(PictureList, ReportsEveryBadEntryWithItsPlace) {
   EXPECT_TRUE(mentions(errors, {"pictures/x.json entry 5", "'colour'"})) << joined(errors);
 }
 
+TEST(SoundList, AVoiceLineSaysWhoSpeaksAndOnlyAVoiceLineHasAVoice) {
+  std::vector<content::SoundEntry> sounds;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(content::parseSoundList(
+      R"([{"name": "a.mp3", "kind": "voice", "text": "Hi"},
+          {"name": "b.mp3", "kind": "voice", "text": "Hi", "voice": "baby"},
+          {"name": "c.mp3", "kind": "voice", "text": "Hi", "voice": "dog"},
+          {"name": "d.mp3", "kind": "effect", "effect": "cry", "voice": "baby"}])",
+      "sounds/x.json", sounds, errors));
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[0].voice, "mother");
+  EXPECT_EQ(sounds[1].voice, "baby");
+  EXPECT_TRUE(mentions(errors, {"sounds/x.json entry 3", "'voice'", "dog"})) << joined(errors);
+  EXPECT_TRUE(mentions(errors, {"sounds/x.json entry 4", "only a voice line has a voice"}))
+      << joined(errors);
+  EXPECT_EQ(errors.size(), 2u) << joined(errors);
+}
+
 TEST(ContentBuild, PictureDefinedTwiceFailsNamingBothPlaces) {
   TempDir content, assets;
   content.writeText("pictures/a.json", R"([{"name": "home.png", "size": [60, 60]}])");
@@ -133,7 +151,7 @@ int countSilentFrames(const std::vector<uint8_t>& bytes) {
 TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
   TempDir content, assets;
   content.writeText("pictures/shared.json", R"([
-    {"name": "black.png", "size": [100, 64], "shape": "rect", "fill": [0, 0, 0]},
+    {"name": "black.png", "size": [100, 64], "shape": "rect", "fill": [0, 0, 0], "label": ""},
     {"name": "1st scene/popup 1.png", "size": [37, 21], "shape": "star", "fill": [1, 2, 3, 128]}])");
   content.writeText(
       "pictures/cats.json",

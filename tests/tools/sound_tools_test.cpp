@@ -108,6 +108,70 @@ TEST(SoundTools, RenderVoiceEffectAndMusicAsAudibleMp3sOfTheirLength) {
   EXPECT_TRUE(check.ok()) << joined(check.problems);
 }
 
+// The loudest and the mean absolute sample of each tenth of a second of an MP3 file.
+std::vector<double> loudnessOfTenths(const std::string& mp3) {
+  const TempDir dir;
+  const std::string wav = dir.file("decoded.wav");
+  std::string error;
+  const std::vector<std::string> argv = {content::findExecutable("lame", std::getenv("PATH")),
+                                         "--quiet", "--decode", mp3, wav};
+  if (!content::runTool(argv, dir.file("log"), std::chrono::seconds(20), error)) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  const std::vector<uint8_t> bytes = readBytes(wav);
+  std::vector<double> tenths;
+  const size_t perTenth = 4410;
+  for (size_t i = 44, k = 0; i + 1 < bytes.size(); i += 2, ++k) {
+    if (k % perTenth == 0) tenths.push_back(0);
+    const int sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+    tenths.back() += std::abs(sample) / 32768.0 / perTenth;
+  }
+  return tenths;
+}
+
+TEST(SoundTools, EveryRecipeAndVoiceIsAudibleAndCryingAndLaughingComeInBursts) {
+  const content::SoundRendering tools = toolsOnPath();
+  if (!tools.note.empty()) GTEST_SKIP() << tools.note;
+  TempDir content, assets;
+  std::string list = "[";
+  for (const std::string& recipe : content::effectRecipes()) {
+    list += R"({"name": ")" + recipe + R"(.mp3", "kind": "effect", "effect": ")" + recipe +
+            R"(", "seconds": 2.4}, )";
+  }
+  for (const std::string& voice : content::voiceNames()) {
+    list += R"({"name": ")" + voice + R"(.mp3", "kind": "voice", "voice": ")" + voice +
+            R"(", "text": "Well done!"}, )";
+  }
+  list += R"({"name": "plain.mp3", "kind": "voice", "text": "Well done!"}])";
+  content.writeText("sounds/a.json", list);
+  const content::BuildResult result = build(content, assets, tools);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  for (const std::string& recipe : content::effectRecipes()) {
+    const double peak = peakOf(assets.file(recipe + ".mp3"));
+    EXPECT_GT(peak, 0.1) << recipe;
+    EXPECT_LT(peak, 0.5) << recipe;  // effects play over the voices and the music
+  }
+  for (const std::string& voice : content::voiceNames()) {
+    const double peak = peakOf(assets.file(voice + ".mp3"));
+    EXPECT_GT(peak, 0.3) << voice;
+    EXPECT_LT(peak, 0.8) << voice;
+  }
+  // The mother is who speaks when a line does not say.
+  EXPECT_EQ(readBytes(assets.file("plain.mp3")), readBytes(assets.file("mother.mp3")));
+  EXPECT_NE(readBytes(assets.file("baby.mp3")), readBytes(assets.file("mother.mp3")));
+  // Sobs and giggles have quiet breaths between them; a rub or a tone does not stop.
+  auto quietTenths = [](const std::vector<double>& tenths) {
+    double loudest = 0;
+    for (double t : tenths) loudest = std::max(loudest, t);
+    return std::count_if(tenths.begin(), tenths.end(), [&](double t) { return t < loudest / 5; });
+  };
+  EXPECT_GE(quietTenths(loudnessOfTenths(assets.file("cry.mp3"))), 2);
+  EXPECT_GE(quietTenths(loudnessOfTenths(assets.file("laugh.mp3"))), 2);
+  const std::vector<double> tone = loudnessOfTenths(assets.file("tone.mp3"));
+  EXPECT_EQ(quietTenths(std::vector<double>(tone.begin() + 1, tone.end() - 6)), 0);
+}
+
 TEST(SoundTools, TextIsSpokenAsItIsNeverRunOrReadAsOptions) {
   const content::SoundRendering tools = toolsOnPath();
   if (!tools.note.empty()) GTEST_SKIP() << tools.note;

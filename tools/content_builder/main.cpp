@@ -1,7 +1,7 @@
 // nursery_content: builds the content pack from its text sources, and checks a built pack.
 //
 //   nursery_content build CONTENT_DIR ASSET_DIR
-//   nursery_content check ASSET_DIR
+//   nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...
 //
 // The build renders sounds with espeak-ng, sox and lame from PATH; without them, or with
 // NURSERY_SILENT_SOUNDS=1, as silence.
@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pack_builder.h"
 #include "pack_checker.h"
+#include "picture_art.h"
 #include "sound_tools.h"
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: nursery_content build CONTENT_DIR ASSET_DIR\n"
-               "       nursery_content check ASSET_DIR\n");
+               "       nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...\n");
   return 2;
 }
 
@@ -46,6 +48,13 @@ int main(int argc, char** argv) {
     const content::SoundRendering sounds = content::chooseSoundRendering(
         std::getenv("PATH"), std::getenv(content::kSilentSoundsVariable));
     if (!sounds.note.empty()) std::fprintf(stderr, "%s\n", sounds.note.c_str());
+    const std::string font = artwork::installedFont(artwork::kTextFont);
+    if (font != artwork::kTextFont) {
+      std::fprintf(stderr,
+                   "content build: the font %s is not installed (Debian: fonts-comic-neue): text "
+                   "is set in %s instead\n",
+                   artwork::kTextFont, font.empty() ? "a font fontconfig picks" : font.c_str());
+    }
     options.renderSound = sounds.render;
     options.soundStyle = sounds.style;
     const content::BuildResult result = content::buildContentPack(options);
@@ -58,8 +67,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", content::describe(result).c_str());
     return 0;
   }
-  if (command == "check" && argc == 3) {
-    const content::CheckResult result = content::checkContentPack(argv[2]);
+  if (command == "check" && argc >= 3) {
+    std::vector<std::string> codeDirs;
+    for (int i = 3; i < argc; i += 2) {
+      if (std::string(argv[i]) != "--code" || i + 1 >= argc) return usage();
+      codeDirs.push_back(argv[i + 1]);
+    }
+    const content::CheckResult result = content::checkContentPack(argv[2], codeDirs);
     for (const std::string& problem : result.problems)
       std::fprintf(stderr, "%s\n", problem.c_str());
     std::printf("%s\n", content::describe(result).c_str());

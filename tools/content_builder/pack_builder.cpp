@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "art_library.h"
 #include "mp3.h"
 #include "stage/file_search.h"
 
@@ -103,6 +104,8 @@ struct Job {
   fs::path source;     // the list that defines it, or the file that is copied
   size_t index = 0;    // into the pictures or sounds
   StepCount* count = nullptr;
+  const Drawing* drawing = nullptr;  // a picture's drawing, also a source of it
+  bool replaced = false;             // a copy that took a drawn picture's place
 };
 
 class Planner {
@@ -111,6 +114,16 @@ class Planner {
 
   void add(Job job) {
     auto [it, fresh] = byName_.emplace(job.output, jobs_.size());
+    if (!fresh && jobs_[it->second].kind == Job::Picture && !jobs_[it->second].replaced &&
+        job.kind == Job::Copy && job.origin.compare(0, 6, "files/") == 0) {
+      // An artist's PNG under files/ takes the place of the picture a list draws.
+      Job& drawn = jobs_[it->second];
+      --drawn.count->total;
+      ++job.count->total;
+      job.replaced = true;
+      drawn = std::move(job);
+      return;
+    }
     if (!fresh) {
       const Job& first = jobs_[it->second];
       if (first.kind == Job::Picture && job.kind == Job::Picture) {
@@ -211,6 +224,8 @@ BuildResult buildContentPack(const BuildOptions& options) {
   Planner plan(result);
   std::vector<PictureEntry> pictures;
   std::vector<SoundEntry> sounds;
+  ArtLibrary art;
+  art.load(contentDir, result.errors);
   for (const std::string& list : listFiles(contentDir / "pictures", result.errors)) {
     const std::string listName = "pictures/" + list;
     if (!hasExtension(list, ".json")) {
@@ -225,8 +240,12 @@ BuildResult buildContentPack(const BuildOptions& options) {
     const size_t first = pictures.size();
     parsePictureList(text, listName, pictures, result.errors);
     for (size_t i = first; i < pictures.size(); ++i) {
+      std::string problem;
+      const Drawing* drawing = art.choose(pictures[i], problem);
+      if (!problem.empty())
+        plan.fail(pictures[i].origin + " (\"" + pictures[i].name + "\"): " + problem);
       plan.add({Job::Picture, pictures[i].name, pictures[i].origin, contentDir / listName, i,
-                &result.pictures});
+                &result.pictures, drawing});
     }
   }
   for (const std::string& list : listFiles(contentDir / "sounds", result.errors)) {
@@ -282,9 +301,11 @@ BuildResult buildContentPack(const BuildOptions& options) {
   }
   std::map<fs::path, fs::file_time_type> times;
   for (const Job& job : jobs) {
-    if (times.count(job.source)) continue;
-    const auto t = fs::last_write_time(job.source, ec);
-    times[job.source] = ec ? fs::file_time_type::max() : t;
+    for (const fs::path* source : {&job.source, job.drawing ? &job.drawing->path : nullptr}) {
+      if (!source || times.count(*source)) continue;
+      const auto t = fs::last_write_time(*source, ec);
+      times[*source] = ec ? fs::file_time_type::max() : t;
+    }
   }
   const std::map<fs::path, fs::file_time_type>& sourceTimes = times;  // read-only from here
   const fs::path soundStyleFile = assetDir / kSoundStyleName;
@@ -298,17 +319,23 @@ BuildResult buildContentPack(const BuildOptions& options) {
     for (size_t i = next++; i < jobs.size(); i = next++) {
       const Job& job = jobs[i];
       const fs::path out = assetDir / job.output;
+      auto sourceTime = sourceTimes.at(job.source);
+      if (job.drawing) sourceTime = std::max(sourceTime, sourceTimes.at(job.drawing->path));
       if (!(restyled && job.kind == Job::Sound) &&
-          upToDate(job, out, sourceTimes.at(job.source), options.notBefore)) {
+          upToDate(job, out, sourceTime, options.notBefore)) {
         continue;
       }
       std::string error;
       bool ok = false;
       switch (job.kind) {
         case Job::Picture: {
-          const placeholder::Placeholder& art = pictures[job.index].art;
-          ok = placeholder::writePng(out.string(), art.width, art.height,
-                                     placeholder::drawPlaceholder(art), &error);
+          const PictureEntry& picture = pictures[job.index];
+          std::string svg;
+          std::vector<uint8_t> pixels;
+          ok = art.compose(picture, job.drawing, svg, error) &&
+               artwork::renderSvg(svg, picture.art.width, picture.art.height, pixels, error) &&
+               artwork::writePng(out.string(), picture.art.width, picture.art.height, pixels,
+                                 &error);
           break;
         }
         case Job::Sound:

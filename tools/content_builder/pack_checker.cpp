@@ -1,6 +1,7 @@
 #include "pack_checker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -218,7 +219,68 @@ class Checker {
 
 }  // namespace
 
-CheckResult checkContentPack(const std::string& assetDir) {
+void findCodeNames(const std::string& source, CodeNames& out) {
+  const size_t n = source.size();
+  auto nonSpaceBefore = [&](size_t at) {
+    while (at > 0 && std::isspace(static_cast<unsigned char>(source[at - 1]))) --at;
+    return at > 0 ? source[at - 1] : '\0';
+  };
+  auto nonSpaceAfter = [&](size_t at) {
+    while (at < n && std::isspace(static_cast<unsigned char>(source[at]))) ++at;
+    return at < n ? source[at] : '\0';
+  };
+  for (size_t i = 0; i < n;) {
+    const char c = source[i];
+    if (c == '/' && i + 1 < n && source[i + 1] == '/') {
+      i = source.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (c == '/' && i + 1 < n && source[i + 1] == '*') {
+      i = source.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      i += 2;
+    } else if (c == '\'') {
+      for (++i; i < n && source[i] != '\''; ++i) {
+        if (source[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (c == '"') {
+      const size_t open = i;
+      std::string text;
+      bool plain = true;  // no escapes: a name as it is
+      for (++i; i < n && source[i] != '"' && source[i] != '\n'; ++i) {
+        if (source[i] == '\\') {
+          plain = false;
+          ++i;
+        } else {
+          text += source[i];
+        }
+      }
+      ++i;
+      if (!plain || text.empty() || nonSpaceBefore(open) == '+' || nonSpaceAfter(i) == '+') {
+        // Only a folder may be the start of a name put together.
+        if (plain && !text.empty() && nonSpaceAfter(i) == '+' && text.back() == '/' &&
+            text.find(':') == std::string::npos &&
+            std::isalpha(static_cast<unsigned char>(text[0]))) {
+          out.folders.push_back(text);
+        }
+        continue;
+      }
+      const bool picture = text.size() > 4 && text.compare(text.size() - 4, 4, ".png") == 0 &&
+                           text.find_first_of("<>%{}") == std::string::npos && text[0] != '.';
+      if (picture) {
+        out.pictures.push_back(text);
+      } else if (text.back() == '/' && text.find(':') == std::string::npos &&
+                 std::isalpha(static_cast<unsigned char>(text[0])) && nonSpaceBefore(open) == '(') {
+        out.folders.push_back(text);  // numbered("spa/Zoom1/Stickers/", n)
+      }
+    } else {
+      ++i;
+    }
+  }
+}
+
+CheckResult checkContentPack(const std::string& assetDir,
+                             const std::vector<std::string>& codeDirs) {
   CheckResult result;
   std::error_code ec;
   if (!fs::is_directory(assetDir, ec)) {
@@ -265,6 +327,49 @@ CheckResult checkContentPack(const std::string& assetDir) {
     }
   }
   checker.wholeSceneFiles();
+
+  // What the code names, each once, in the order of its files.
+  for (const std::string& dir : codeDirs) {
+    std::vector<std::string> sources;
+    for (fs::recursive_directory_iterator walk(dir, ec), stop; !ec && walk != stop;
+         walk.increment(ec)) {
+      const std::string extension = walk->path().extension().string();
+      if (walk->is_regular_file(ec) && (extension == ".cpp" || extension == ".h")) {
+        sources.push_back(walk->path().string());
+      }
+    }
+    if (ec || sources.empty()) {
+      result.problems.push_back(dir + ": no C++ sources to read the game's picture names from");
+      continue;
+    }
+    std::sort(sources.begin(), sources.end());
+    std::set<std::string> seen;
+    for (const std::string& file : sources) {
+      std::string text;
+      if (!readWhole(file, text)) {
+        checker.problem(file + ": cannot be read");
+        continue;
+      }
+      CodeNames names;
+      findCodeNames(text, names);
+      const std::string owner = fs::path(file).lexically_relative(dir).generic_string();
+      for (const std::string& picture : names.pictures) {
+        if (seen.insert(picture).second) checker.usePicture("code " + owner, picture);
+      }
+      for (const std::string& folder : names.folders) {
+        if (!seen.insert(folder).second) continue;
+        bool holds = false;
+        for (fs::recursive_directory_iterator walk(fs::path(root) / folder, ec), stop;
+             !ec && walk != stop && !holds; walk.increment(ec)) {
+          holds = walk->is_regular_file(ec);
+        }
+        if (!holds) {
+          checker.problem("code " + owner + ": folder '" + folder +
+                          "' is not in the pack or holds nothing");
+        }
+      }
+    }
+  }
   return result;
 }
 

@@ -23,8 +23,21 @@ struct CheckResult {
   bool ok() const { return problems.empty(); }
 };
 
-// Resets the engine (it runs a headless stage on `assetDir` while checking).
-CheckResult checkContentPack(const std::string& assetDir);
+// Resets the engine (it runs a headless stage on `assetDir` while checking). Each of `codeDirs`
+// is a folder of the game's C++ sources: every picture the code names as a whole string
+// ("home.png") must be found, and every folder it numbers pictures in ("spa/Zoom1/Stickers/")
+// must be in the pack and hold some.
+CheckResult checkContentPack(const std::string& assetDir,
+                             const std::vector<std::string>& codeDirs = {});
+
+// The whole picture names ("home.png") and numbered folders ("Selection/Cat/") the string
+// literals of C++ source text name. Parts of names put together ("folder" + "1.png") and text in
+// comments are not names.
+struct CodeNames {
+  std::vector<std::string> pictures;
+  std::vector<std::string> folders;
+};
+void findCodeNames(const std::string& source, CodeNames& out);
 
 // The one-line summary: "content check: 12 scene files, 5 particle files, 340 pictures,
 // 14 sounds: ok" (or the number of problems instead of "ok").

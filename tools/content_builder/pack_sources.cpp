@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <set>
 
 #include "stage/file_search.h"
@@ -79,7 +81,7 @@ class EntryReader {
   }
 
   // An [r, g, b] or [r, g, b, a] array of whole numbers 0..255 (alpha defaults to 255).
-  bool color(json_t* entry, const char* member, placeholder::Rgba& out) {
+  bool color(json_t* entry, const char* member, artwork::Rgba& out) {
     json_t* v = json_object_get(entry, member);
     if (!v) return false;
     const size_t n = json_is_array(v) ? json_array_size(v) : 0;
@@ -94,7 +96,7 @@ class EntryReader {
       failMember(member, "expected [r, g, b] or [r, g, b, a] with whole numbers 0..255");
       return false;
     }
-    out = placeholder::Rgba{channels[0], channels[1], channels[2], channels[3]};
+    out = artwork::Rgba{channels[0], channels[1], channels[2], channels[3]};
     return true;
   }
 
@@ -155,7 +157,7 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 
 // A light colour of its own for each name (FNV-1a hash to a hue), so that pictures without an
 // explicit fill still look different from each other, and the same in every build.
-placeholder::Rgba defaultFill(const std::string& name) {
+artwork::Rgba defaultFill(const std::string& name) {
   uint32_t h = 2166136261u;
   for (unsigned char c : name) h = (h ^ c) * 16777619u;
   const float hue = static_cast<float>(h % 360u) / 60.0f;
@@ -185,28 +187,32 @@ placeholder::Rgba defaultFill(const std::string& name) {
   }
   const float m = v - c;
   auto byte = [m](float f) { return static_cast<uint8_t>(std::lround((f + m) * 255.0f)); };
-  return placeholder::Rgba{byte(r), byte(g), byte(b), 255};
+  return artwork::Rgba{byte(r), byte(g), byte(b), 255};
 }
 
-placeholder::Rgba darker(placeholder::Rgba c) {
+artwork::Rgba darker(artwork::Rgba c) {
   auto scale = [](uint8_t v) { return static_cast<uint8_t>(v * 45 / 100); };
-  return placeholder::Rgba{scale(c.r), scale(c.g), scale(c.b), 255};
+  return artwork::Rgba{scale(c.r), scale(c.g), scale(c.b), 255};
 }
 
 // Near-black on light fills, near-white on dark ones.
-placeholder::Rgba readableOn(placeholder::Rgba fill) {
+artwork::Rgba readableOn(artwork::Rgba fill) {
   const int luma = (fill.r * 299 + fill.g * 587 + fill.b * 114) / 1000;
-  return luma >= 110 ? placeholder::Rgba{20, 20, 20, 255} : placeholder::Rgba{245, 245, 245, 255};
+  return luma >= 110 ? artwork::Rgba{20, 20, 20, 255} : artwork::Rgba{245, 245, 245, 255};
 }
 
 // Looks of a picture as the entry gives them, before per-picture defaults.
 struct Looks {
   int width = 0;
   int height = 0;
-  placeholder::Shape shape = placeholder::Shape::RoundRect;
+  artwork::Shape shape = artwork::Shape::RoundRect;
   bool hasFill = false, hasOutline = false, hasLabel = false, hasLabelColor = false;
-  placeholder::Rgba fill, outline, labelColor;
+  artwork::Rgba fill, outline, labelColor;
   std::string label;
+  bool hasArt = false;
+  std::string art;
+  // Template parameters: a value per name, or (from an array) a table indexed by the number.
+  std::map<std::string, std::vector<std::string>> params;
 };
 
 void readLooks(EntryReader& reader, json_t* entry, Looks& looks) {
@@ -218,18 +224,18 @@ void readLooks(EntryReader& reader, json_t* entry, Looks& looks) {
     json_t* h = json_array_get(size, 1);
     auto side = [](json_t* v) {
       return json_is_integer(v) && json_integer_value(v) >= 1 &&
-             json_integer_value(v) <= placeholder::kMaxSide;
+             json_integer_value(v) <= artwork::kMaxSide;
     };
     if (!json_is_array(size) || json_array_size(size) != 2 || !side(w) || !side(h)) {
       reader.failMember("size", "expected [width, height] with whole numbers 1.." +
-                                    std::to_string(placeholder::kMaxSide));
+                                    std::to_string(artwork::kMaxSide));
     } else {
       looks.width = static_cast<int>(json_integer_value(w));
       looks.height = static_cast<int>(json_integer_value(h));
     }
   }
   std::string shape;
-  if (reader.string(entry, "shape", shape, false) && !placeholder::parseShape(shape, looks.shape)) {
+  if (reader.string(entry, "shape", shape, false) && !artwork::parseShape(shape, looks.shape)) {
     reader.failMember(
         "shape", "unknown shape '" + shape + "' (rect, roundrect, ellipse, circle, star or frame)");
   }
@@ -237,11 +243,58 @@ void readLooks(EntryReader& reader, json_t* entry, Looks& looks) {
   looks.hasOutline = reader.color(entry, "outline", looks.outline);
   looks.hasLabelColor = reader.color(entry, "labelColor", looks.labelColor);
   looks.hasLabel = reader.string(entry, "label", looks.label, false);
+  looks.hasArt = reader.string(entry, "art", looks.art, false);
+  if (json_t* params = json_object_get(entry, "params")) {
+    auto scalar = [](json_t* v, std::string& out) {
+      if (json_is_string(v)) {
+        out = json_string_value(v);
+      } else if (json_is_integer(v)) {
+        out = std::to_string(json_integer_value(v));
+      } else if (json_is_real(v)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", json_real_value(v));
+        out = text;
+      } else {
+        return false;
+      }
+      return true;
+    };
+    const char* key;
+    json_t* value;
+    bool ok = json_is_object(params);
+    if (ok) {
+      json_object_foreach(params, key, value) {
+        std::vector<std::string>& values = looks.params[key];
+        std::string one;
+        if (json_is_array(value) && json_array_size(value) > 0) {
+          for (size_t i = 0; ok && i < json_array_size(value); ++i) {
+            ok = scalar(json_array_get(value, i), one);
+            values.push_back(one);
+          }
+        } else {
+          ok = scalar(value, one);
+          values.push_back(one);
+        }
+        if (!ok) break;
+      }
+    }
+    if (!ok) {
+      reader.failMember("params",
+                        "expected an object of strings or numbers, or non-empty arrays of them");
+    }
+  }
 }
 
 PictureEntry makePicture(const std::string& name, const Looks& looks, const std::string& label,
-                         std::string origin) {
+                         std::string origin, long long number = -1, long long index = 0) {
   PictureEntry p;
+  p.labelGiven = looks.hasLabel;
+  p.artGiven = looks.hasArt;
+  p.artName = looks.art;
+  p.number = number;
+  for (const auto& [key, values] : looks.params) {
+    p.params[key] = values[static_cast<size_t>(index) % values.size()];
+  }
   p.name = name;
   p.origin = std::move(origin);
   p.art.width = looks.width;
@@ -307,9 +360,15 @@ const char* soundKindName(SoundKind kind) {
 }
 
 const std::vector<std::string>& effectRecipes() {
-  static const std::vector<std::string> recipes = {"pop",     "chime", "whoosh",
-                                                   "sparkle", "click", "tone"};
+  static const std::vector<std::string> recipes = {"pop",  "chime", "whoosh", "sparkle", "click",
+                                                   "tone", "cry",   "laugh",  "rub",     "splash",
+                                                   "pour", "blend", "munch",  "gulp"};
   return recipes;
+}
+
+const std::vector<std::string>& voiceNames() {
+  static const std::vector<std::string> names = {"mother", "baby", "child"};
+  return names;
 }
 
 std::string expandPattern(const std::string& pattern, int number) {
@@ -326,7 +385,7 @@ bool parsePictureList(const std::string& text, const std::string& listName,
       reader.string(entry, "pattern", name, true);
       reader.setTitle(name);
       reader.onlyMembers(entry, {"pattern", "from", "to", "size", "shape", "fill", "outline",
-                                 "label", "labelColor"});
+                                 "label", "labelColor", "art", "params"});
       if (name.find("{n}") == std::string::npos) {
         reader.failMember("pattern", "has no {n}");
       } else {
@@ -342,8 +401,8 @@ bool parsePictureList(const std::string& text, const std::string& listName,
           reader.failMember("name", "has {n}: a numbered family is given by 'pattern'");
         }
       }
-      reader.onlyMembers(entry,
-                         {"name", "size", "shape", "fill", "outline", "label", "labelColor"});
+      reader.onlyMembers(entry, {"name", "size", "shape", "fill", "outline", "label", "labelColor",
+                                 "art", "params"});
     }
     long long from = 0, to = 0;
     if (family && reader.integer(entry, "from", 0, 1000000000, from) &&
@@ -365,8 +424,8 @@ bool parsePictureList(const std::string& text, const std::string& listName,
       const std::string member = expandPattern(name, static_cast<int>(n));
       const std::string label =
           looks.hasLabel ? expandPattern(looks.label, static_cast<int>(n)) : baseName(member);
-      out.push_back(
-          makePicture(member, looks, label, reader.where() + " (n = " + std::to_string(n) + ")"));
+      out.push_back(makePicture(member, looks, label,
+                                reader.where() + " (n = " + std::to_string(n) + ")", n, n - from));
     }
     return true;
   });
@@ -381,11 +440,10 @@ bool parseSoundList(const std::string& text, const std::string& listName,
       reader.setTitle(sound.name);
       // A game may ask for a sound by a bare name ("pop_up_close"): the file is an MP3 all
       // the same, named without an extension.
-      const std::string problem =
-          nameProblem(sound.name, hasNoExtension(sound.name) ? "" : ".mp3");
+      const std::string problem = nameProblem(sound.name, hasNoExtension(sound.name) ? "" : ".mp3");
       if (!problem.empty()) reader.failMember("name", problem);
     }
-    reader.onlyMembers(entry, {"name", "kind", "text", "effect", "seconds"});
+    reader.onlyMembers(entry, {"name", "kind", "text", "voice", "effect", "seconds"});
     std::string kind;
     if (reader.string(entry, "kind", kind, true)) {
       if (kind == "voice") {
@@ -404,8 +462,17 @@ bool parseSoundList(const std::string& text, const std::string& listName,
       if (reader.string(entry, "text", sound.text, true) && sound.text.empty()) {
         reader.failMember("text", "is empty");
       }
+      sound.voice = "mother";
+      const auto& voices = voiceNames();
+      if (reader.string(entry, "voice", sound.voice, false) &&
+          std::find(voices.begin(), voices.end(), sound.voice) == voices.end()) {
+        reader.failMember("voice", "unknown voice '" + sound.voice + "' (mother, baby or child)");
+      }
     } else if (json_object_get(entry, "text")) {
       reader.failMember("text", "only a voice line has a text");
+    }
+    if (!voice && json_object_get(entry, "voice")) {
+      reader.failMember("voice", "only a voice line has a voice");
     }
     if (effect) {
       const auto& recipes = effectRecipes();

@@ -2,18 +2,35 @@
 // content/FORMAT-pack.md. Parsing only; pack_builder.h turns them into files.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "placeholder_art.h"
+#include "picture_art.h"
 
 namespace content {
+
+// How a picture list entry says a picture looks, defaults applied.
+struct PictureLooks {
+  int width = 128;
+  int height = 128;
+  artwork::Shape shape = artwork::Shape::RoundRect;
+  artwork::Rgba fill{200, 200, 200, 255};
+  artwork::Rgba outline{40, 40, 40, 255};
+  std::string label;  // '\n' starts a new line
+  artwork::Rgba labelColor{20, 20, 20, 255};
+};
 
 // One picture to generate.
 struct PictureEntry {
   std::string name;  // path under the asset root, e.g. "Selection/Cat/3.png"
-  placeholder::Placeholder art;
-  std::string origin;  // where it was defined, e.g. "pictures/shared.json entry 2"
+  PictureLooks art;
+  std::string origin;       // where it was defined, e.g. "pictures/shared.json entry 2"
+  bool labelGiven = false;  // the entry gave a label (else it is the file name's)
+  bool artGiven = false;    // the entry named its drawing (artName; "" = none)
+  std::string artName;
+  std::map<std::string, std::string> params;  // the entry's template parameters, for this picture
+  long long number = -1;                      // a family member's number; -1 for a single picture
 };
 
 enum class SoundKind { Voice, Effect, Music };
@@ -23,6 +40,7 @@ struct SoundEntry {
   std::string name;  // path under the asset root, e.g. "sounds/expression/0.mp3"
   SoundKind kind = SoundKind::Effect;
   std::string text;    // what a voice line says; empty for other kinds
+  std::string voice;   // who says a voice line (one of voiceNames()); empty for other kinds
   std::string effect;  // recipe of an effect (one of effectRecipes()); empty for other kinds
   double seconds = 0;  // length, > 0 (defaults already applied)
   std::string origin;
@@ -31,6 +49,8 @@ struct SoundEntry {
 const char* soundKindName(SoundKind kind);
 // The recipe names an effect may use, in the order the format lists them.
 const std::vector<std::string>& effectRecipes();
+// Who may say a voice line: "mother" (the default), "baby", "child".
+const std::vector<std::string>& voiceNames();
 
 // The largest number of pictures one numbered family may produce.
 constexpr int kMaxFamilySize = 10000;

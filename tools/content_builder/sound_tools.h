@@ -64,10 +64,14 @@ inline double noteHz(int midi) {
   return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
+// (A falling sweep must be linear, "f1-f2": sox's exponential "f1/f2" only rises.)
 // A sox synthesis: `channels` voices (mixed down to one by the effects), then the effects.
 struct Synthesis {
   int channels = 1;
   std::vector<std::string> effects;
+  // Effects for a second pass over the whole sound, when `effects` holds several chains (":")
+  // and so cannot end with one level for all of them.
+  std::vector<std::string> finish;
 
   Synthesis& add(std::initializer_list<std::string> words) {
     effects.insert(effects.end(), words);
@@ -93,13 +97,18 @@ inline Synthesis effectSynthesis(const std::string& recipe, double seconds) {
   if (recipe == "pop") {
     // A bubble: a quick rising sine blip with a fast decay.
     const long long a = upTo(0.1);
-    s.add({"synth", at(a), "sine", "420/1250"}).fade("l", std::min(88LL, a / 4), a, a * 85 / 100);
-    s.add({"gain", "-n", "-9", "pad", "0", at(total - a)});
+    s.channels = 2;
+    s.add({"synth", at(a), "sine", "420/1250", "sine", "840/2500", "remix", "1v0.8,2v0.2"});
+    s.fade("l", std::min(88LL, a / 4), a, a * 85 / 100);
+    s.add({"pad", "0", at(total - a), "reverb", "15", "trim", "0", at(total), "gain", "-n", "-9"});
   } else if (recipe == "click") {
     // A soft wooden tick.
     const long long a = upTo(0.035);
-    s.add({"synth", at(a), "sine", "2400/1400"}).fade("l", std::min(44LL, a / 4), a, a * 9 / 10);
-    s.add({"highpass", "400", "gain", "-n", "-12", "pad", "0", at(total - a)});
+    s.channels = 2;
+    s.add({"synth", at(a), "sine", "2400-1400", "sine", "900-600", "remix", "1v0.7,2v0.3"});
+    s.fade("l", std::min(44LL, a / 4), a, a * 9 / 10);
+    s.add({"highpass", "300", "pad", "0", at(total - a), "reverb", "10", "trim", "0", at(total),
+           "gain", "-n", "-12"});
   } else if (recipe == "chime") {
     // A bell arpeggio of C major (C6 E6 G6), plucked, with a little room.
     const long long step = upTo(std::min(0.08, seconds / 8));
@@ -110,7 +119,7 @@ inline Synthesis effectSynthesis(const std::string& recipe, double seconds) {
     s.fade("q", upTo(0.003), total, fadeOut).add({"gain", "-n", "-9"});
   } else if (recipe == "whoosh") {
     // Band-passed pink noise swelling up and away.
-    s.add({"synth", at(total), "pinknoise", "band", "1000", "800"});
+    s.add({"synth", at(total), "pinknoise", "band", "1000", "800", "reverb", "25"});
     s.fade("h", total * 45 / 100, total, total * 55 / 100).add({"gain", "-n", "-12"});
   } else if (recipe == "sparkle") {
     // A quick cascade of high pentatonic plucks (C7 E7 G7 A7 C8) in a bright room.
@@ -122,6 +131,101 @@ inline Synthesis effectSynthesis(const std::string& recipe, double seconds) {
     for (int i = 0; i < 5; ++i) s.add({at(i * step)});
     s.add({"remix", "-", "highpass", "1000", "reverb", "50"});
     s.fade("q", upTo(0.003), total, fadeOut).add({"gain", "-n", "-12"});
+  } else if (recipe == "cry") {
+    // A baby crying: "waaah" sobs, each a bright buzzy wail whose pitch falls and wobbles, shaped
+    // by the mouth's "a" (a band around 1.1 kHz), each followed by a shaky breath in.
+    const long long sob = std::max(1LL, std::min(total, samplesOf(0.75)));
+    const long long breath = samplesOf(0.22);
+    long long made = 0;
+    for (int k = 0; made < total; ++k) {
+      const long long n = std::min(sob, total - made);
+      if (k > 0) s.add({":"});
+      s.channels = 2;
+      const double top = k % 2 == 0 ? 640 : 700;
+      s.add({"synth", at(n), "sawtooth", hz(top) + "-" + hz(top * 0.72), "sine",
+             hz(top * 2) + "-" + hz(top * 1.44), "remix", "1v0.8,2v0.2", "tremolo", "7", "35",
+             "band", "1150", "900", "treble", "+4"});
+      s.fade("t", std::min(n / 3, samplesOf(0.09)), n, std::min(n / 2, samplesOf(0.3)));
+      made += n;
+      if (made >= total) break;
+      const long long b = std::min(breath, total - made);
+      s.add({":", "synth", at(b), "pinknoise", "pinknoise", "remix", "1v0.5,2v0.5", "band", "2200",
+             "1600", "tremolo", "14", "60", "gain", "-22"});
+      s.fade("q", b / 2, b, b / 2);
+      made += b;
+    }
+    s.finish = {"gain", "-n", "-10"};
+  } else if (recipe == "laugh") {
+    // A baby laughing: bursts of quick "ha" syllables, each a short voiced buzz with breath in it
+    // and a fast fall, the pitch stepping down through the burst; a short gasp between bursts.
+    const long long syllable = samplesOf(0.11), gap = samplesOf(0.07), gasp = samplesOf(0.25);
+    long long made = 0;
+    for (int k = 0; made < total; ++k) {
+      const int inBurst = k % 6;
+      const long long n = std::min(syllable, total - made);
+      if (k > 0) s.add({":"});
+      s.channels = 2;
+      const double pitch = 560 - 28 * inBurst;
+      s.add({"synth", at(n), "sawtooth", hz(pitch * 1.08) + "-" + hz(pitch), "whitenoise", "remix",
+             "1v0.75,2v0.25", "band", "1000", "850"});
+      s.fade("l", std::min(n / 4, samplesOf(0.012)), n, n * 3 / 4);
+      made += n;
+      if (made >= total) break;
+      const long long rest = std::min(inBurst == 5 ? gasp : gap, total - made);
+      s.add({":", "synth", at(rest), "pinknoise", "pinknoise", "remix", "1v0.5,2v0.5", "band",
+             "1800", "1200", "gain", "-30"});
+      made += rest;
+    }
+    s.finish = {"gain", "-n", "-11"};
+  } else if (recipe == "pour" || recipe == "blend") {
+    // Pouring: a low gurgle of brown noise bubbling 9 times a second; blending: a motor's buzz
+    // at 110 Hz in a rattle of noise, whirring 12 times a second.
+    s.channels = 2;
+    if (recipe == "pour") {
+      s.add({"synth", at(total), "brownnoise", "sine", "420", "remix", "1v0.8,2v0.2", "lowpass",
+             "1400", "tremolo", "9", "70"});
+    } else {
+      s.add({"synth", at(total), "sawtooth", "110", "pinknoise", "remix", "1v0.6,2v0.4", "lowpass",
+             "2500", "tremolo", "12", "40"});
+    }
+    s.fade("q", std::min(upTo(0.06), total / 4), total, fadeOut).add({"gain", "-n", "-12"});
+  } else if (recipe == "munch" || recipe == "gulp") {
+    // Eating: crunchy bites, short bursts of bright noise, three a second; drinking: gulps, low
+    // falling blips, two and a half a second.
+    const bool munch = recipe == "munch";
+    const long long bite = samplesOf(munch ? 0.09 : 0.14);
+    const long long every = samplesOf(munch ? 0.33 : 0.4);
+    long long made = 0;
+    for (int k = 0; made < total; ++k) {
+      const long long n = std::min(bite, total - made);
+      if (k > 0) s.add({":"});
+      s.channels = 2;
+      if (munch) {
+        s.add({"synth", at(n), "whitenoise", "brownnoise", "remix", "1v0.6,2v0.4", "highpass",
+               "900"});
+      } else {
+        s.add({"synth", at(n), "sine", "320-150", "brownnoise", "remix", "1v0.85,2v0.15"});
+      }
+      s.fade("l", std::min(n / 5, samplesOf(0.01)), n, n * 2 / 3);
+      made += n;
+      if (made >= total) break;
+      const long long rest = std::min(every - bite, total - made);
+      s.add({":", "synth", at(rest), "sine", "100", "gain", "-60"});
+      made += rest;
+    }
+    s.finish = {"gain", "-n", "-11"};
+  } else if (recipe == "rub") {
+    // Scrubbing: soft brown noise through a cloth-like band, swelling back and forth.
+    s.channels = 2;
+    s.add({"synth", at(total), "brownnoise", "pinknoise", "remix", "1v0.7,2v0.3", "band", "700",
+           "600", "tremolo", "5", "85"});
+    s.fade("q", std::min(upTo(0.06), total / 4), total, fadeOut).add({"gain", "-n", "-14"});
+  } else if (recipe == "splash") {
+    // Running water: bright noise that patters, with a low rush under it.
+    s.channels = 2;
+    s.add({"synth", at(total), "whitenoise", "brownnoise", "remix", "1v0.6,2v0.4", "highpass",
+           "300", "lowpass", "7000", "tremolo", "23", "30", "reverb", "30"});
+    s.fade("q", std::min(upTo(0.08), total / 4), total, fadeOut).add({"gain", "-n", "-13"});
   } else {
     // "tone": a soft C5 with a quiet fifth above and a gentle wobble.
     s.channels = 2;
@@ -132,37 +236,53 @@ inline Synthesis effectSynthesis(const std::string& recipe, double seconds) {
   return s;
 }
 
-// The background tune: a lullaby over C – Am – F – G, a plucked melody over a plucked bass, 16
-// notes of about 0.75 s per 12 s round. The tempo is stretched to make a whole number of rounds
-// (at least one, quicker when `seconds` is short), so the sound loops where the tune does.
-// One sox effects chain per note, the chains separated by ':' and played one after another.
-inline Synthesis musicSynthesis(double seconds) {
+// The background tune: a lullaby in C over C – Am – F – G, one bar each, eight eighth notes of
+// 0.375 s to a bar, 12 s to a round: a plucked melody of longer and shorter notes over a plucked
+// bass walking root – fifth – octave – fifth. The tempo is stretched to make a whole number of
+// rounds (at least one, quicker when `seconds` is short), so the sound loops where the tune
+// does. The two parts are made apart (one sox effects chain per note, the chains separated by
+// ':' and played one after another) and mixed.
+struct Tune {
+  Synthesis melody, bass;
+};
+inline Tune musicSynthesis(double seconds) {
   struct Note {
-    int melody, bass;  // MIDI notes
+    int midi, eighths;
   };
-  static const Note kRound[] = {
-      {72, 48}, {76, 55}, {79, 48}, {76, 55},  // C:  C5 E5 G5 E5
-      {69, 45}, {72, 52}, {76, 45}, {72, 52},  // Am: A4 C5 E5 C5
-      {77, 41}, {76, 48}, {74, 41}, {72, 48},  // F:  F5 E5 D5 C5
-      {74, 43}, {71, 50}, {67, 43}, {71, 50},  // G:  D5 B4 G4 B4
+  static const Note kMelody[] = {
+      {76, 2}, {79, 2}, {84, 3}, {79, 1},           // C:  E5 G5 C6 G5
+      {81, 2}, {79, 1}, {76, 1}, {72, 4},           // Am: A5 G5 E5 C5
+      {77, 2}, {81, 2}, {79, 1}, {77, 1}, {76, 2},  // F:  F5 A5 G5 F5 E5
+      {74, 2}, {79, 2}, {77, 1}, {76, 1}, {74, 2},  // G:  D5 G5 F5 E5 D5
   };
-  constexpr int kNotes = sizeof kRound / sizeof kRound[0];
-  constexpr double kRoundSeconds = kNotes * 2 * 0.375;
+  static const int kBass[] = {48, 55, 60, 55, 45, 52, 57, 52, 41, 48, 53, 48, 43, 50, 55, 50};
+  constexpr int kEighths = 32;
+  constexpr double kRoundSeconds = kEighths * 0.375;
   const long long total = samplesOf(seconds);
   const int rounds = std::max(1, static_cast<int>(std::lround(seconds / kRoundSeconds)));
-  const long long notes = static_cast<long long>(rounds) * kNotes;
-  const long long length = std::max(1LL, total / notes);
-  Synthesis s{2, {}};
-  for (long long i = 0; i < notes; ++i) {
-    // The last note takes up what the division leaves over, so the total is exact.
-    const long long n = i + 1 < notes ? length : std::max(1LL, total - length * (notes - 1));
-    const Note& note = kRound[i % kNotes];
-    if (i > 0) s.add({":"});
-    s.add({"synth", at(n), "pluck", hz(noteHz(note.melody)), "pluck", hz(noteHz(note.bass)),
-           "remix", "1v0.6,2v0.4"});
-    s.fade("q", 0, n, std::min(n / 4, samplesOf(0.04)));
-  }
-  return s;
+  const long long unit = std::max(1LL, total / (static_cast<long long>(rounds) * kEighths));
+  Tune tune{{2, {}, {}}, {2, {}, {}}};
+  // Each part lasts exactly `total`: its last note takes up what the division leaves over.
+  auto part = [&](Synthesis& s, const auto& notes, auto midiOf, auto eighthsOf, const char* mix) {
+    long long made = 0;
+    const size_t count = std::size(notes);
+    const size_t all = count * static_cast<size_t>(rounds);
+    for (size_t i = 0; i < all; ++i) {
+      const auto& note = notes[i % count];
+      const long long n = i + 1 < all ? unit * eighthsOf(note) : std::max(1LL, total - made);
+      const double f = noteHz(midiOf(note));
+      if (i > 0) s.add({":"});
+      s.add({"synth", at(n), "pluck", hz(f), "sine", hz(f), "remix", mix});
+      s.fade("q", 0, n, std::min(n / 4, samplesOf(0.05)));
+      made += n;
+    }
+  };
+  part(
+      tune.melody, kMelody, [](const Note& n) { return n.midi; },
+      [](const Note& n) { return static_cast<long long>(n.eighths); }, "1v0.8,2v0.12");
+  part(
+      tune.bass, kBass, [](int midi) { return midi; }, [](int) { return 2LL; }, "1v0.9,2v0.25");
+  return tune;
 }
 
 inline bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -170,6 +290,26 @@ inline bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+// How each speaker sounds.
+struct VoiceStyle {
+  const char* variant;
+  const char* speed;  // words a minute
+  const char* pitch;  // espeak-ng's 0..99
+  std::vector<std::string> sox;
+};
+inline const VoiceStyle& voiceStyle(const std::string& who) {
+  // The mother: a warm woman's voice, calm and clear, a little room around it.
+  static const VoiceStyle kMother{
+      "en-gb+Annie", "140", "48", {"pitch", "-60", "bass", "+3", "treble", "-2", "reverb", "12"}};
+  // A baby or toddler: high, quick and bright.
+  static const VoiceStyle kBaby{"en-us+f5", "135", "90", {"pitch", "450", "tempo", "1.05"}};
+  // A child: bright and lively, between the two.
+  static const VoiceStyle kChild{"en-us+Belinda", "150", "70", {"pitch", "250"}};
+  if (who == "baby") return kBaby;
+  if (who == "child") return kChild;
+  return kMother;
 }
 
 class Renderer {
@@ -200,12 +340,33 @@ class Renderer {
     return run(std::move(argv), error);
   }
 
-  bool speak(const std::string& text, const std::string& wav, std::string& error) const {
-    // A young, bright voice, a little slower than usual; "-b 1": the text is UTF-8; "--": the
-    // text is never read as an option, whatever it starts with.
-    return run({tools_.espeak, "-v", "en-us+f3", "-s", "150", "-p", "60", "-b", "1", "-w", wav,
+  bool convert(const std::string& in, const std::string& out,
+               const std::vector<std::string>& effects, std::string& error) const {
+    std::vector<std::string> argv = {tools_.sox, "-R", "-V1", in, "-r", kRateText};
+    argv.insert(argv.end(), {"-c", "1", "-b", "16", out});
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    return run(std::move(argv), error);
+  }
+
+  // Two sounds of one length played together.
+  bool mix(const std::string& a, const std::string& b, const std::string& out,
+           std::string& error) const {
+    return run({tools_.sox, "-R", "-V1", "-m", a, b, "-c", "1", "-b", "16", out}, error);
+  }
+
+  // Says `text` in the voice of `who` (voiceNames()): espeak-ng's variant, speed and pitch,
+  // then sox's pitch shift and tone. "-b 1": the text is UTF-8; "--": the text is never read as
+  // an option, whatever it starts with.
+  bool speak(const std::string& text, const std::string& who, const std::string& wav,
+             std::string& error) const {
+    const VoiceStyle& v = voiceStyle(who);
+    const std::string said = dir_.file("said.wav");
+    std::vector<std::string> shape = v.sox;
+    shape.insert(shape.end(), {"gain", "-n", "-4"});
+    return run({tools_.espeak, "-v", v.variant, "-s", v.speed, "-p", v.pitch, "-b", "1", "-w", said,
                 "--", text},
-               error);
+               error) &&
+           convert(said, wav, shape, error);
   }
 
   bool encode(const std::string& wav, const std::string& mp3, std::string& error) const {
@@ -235,18 +396,24 @@ inline bool renderToolSound(const SoundTools& tools, const SoundEntry& sound,
   const std::string wav = dir.file("sound.wav"), mp3 = dir.file("sound.mp3");
   bool made = false;
   switch (sound.kind) {
-    case SoundKind::Voice: {
-      const std::string said = dir.file("voice.wav");
-      made = r.speak(sound.text, said, error) && r.convert(said, wav, {"gain", "-n", "-4"}, error);
+    case SoundKind::Voice:
+      made = r.speak(sound.text, sound.voice, wav, error);
+      break;
+    case SoundKind::Effect: {
+      const Synthesis effect = effectSynthesis(sound.effect, sound.seconds);
+      const std::string raw = dir.file("raw.wav");
+      made = effect.finish.empty()
+                 ? r.synthesise(effect, wav, error)
+                 : r.synthesise(effect, raw, error) && r.convert(raw, wav, effect.finish, error);
       break;
     }
-    case SoundKind::Effect:
-      made = r.synthesise(effectSynthesis(sound.effect, sound.seconds), wav, error);
-      break;
     case SoundKind::Music: {
-      const std::string tune = dir.file("tune.wav");
-      made = r.synthesise(musicSynthesis(sound.seconds), tune, error) &&
-             r.convert(tune, wav, {"reverb", "20", "gain", "-n", "-12"}, error);
+      const Tune tune = musicSynthesis(sound.seconds);
+      const std::string melody = dir.file("melody.wav"), bass = dir.file("bass.wav");
+      const std::string both = dir.file("tune.wav");
+      made = r.synthesise(tune.melody, melody, error) && r.synthesise(tune.bass, bass, error) &&
+             r.mix(melody, bass, both, error) &&
+             r.convert(both, wav, {"reverb", "20", "gain", "-n", "-12"}, error);
       break;
     }
   }

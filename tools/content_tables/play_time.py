@@ -312,9 +312,11 @@ def pictures():
     for p, (theme, fills) in enumerate(PUZZLES, start=1):
         out.append(pic(f"playTime/puzzleSelect/{p}.png", (200, 150), "roundrect", fills[0], theme))
         for r, fill in enumerate(fills, start=1):
+            # Piece n is quarter n (left to right, top to bottom) of the stage's layer.
             out.append({"pattern": f"playTime/Puzzle/{p}/{r}/{{n}}.png", "from": 1, "to": 4,
                         "size": [180, 180], "shape": "rect", "fill": list(fill),
-                        "label": f"{theme}\n{STAGES[r - 1]} {{n}}"})
+                        "label": f"{theme}\n{STAGES[r - 1]} {{n}}", "art": "puzzle-piece",
+                        "params": {"theme": theme, "stage": STAGES[r - 1]}})
     for k, (letter, word) in enumerate(zip(LETTERS, WORDS), start=1):
         out.append(pic(f"playTime/Abc/1/{k}.png", (80, 80), "circle", None, letter))
         out.append(pic(f"playTime/Abc/2/{k}.png", (150, 110), "roundrect", None, word))
