@@ -49,6 +49,11 @@ class GameStage {
     });
   }
   ~GameStage() {
+    // The engine is torn down after the journal (scenes exiting still write settings, play and
+    // log): nothing may reach the journal from then on.
+    stage::settings().setWriteObserver(nullptr);
+    stage::audio().setObserver({});
+    stage::runner().setSceneEnterObserver(nullptr);
     setBridgeChannel(nullptr);
     stage::setLogSink(std::move(previousSink_));
   }
