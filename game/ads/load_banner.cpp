@@ -1,5 +1,7 @@
 #include "ads/load_banner.h"
 
+#include <algorithm>
+
 #include "bridge/bridge_messages.h"
 #include "settings/settings_keys.h"
 #include "shared/device_metrics.h"
@@ -14,7 +16,8 @@ void loadBanner::setSceneScale(stage::Node* sceneLayer) {
     SendMessageWithParams(bridge_messages::kShowAd);
     const int deviceHeight = currentDeviceSceneHeight();
     const float banner = static_cast<float>(keys::read(store, keys::adData));
-    const float scale = 1.0f - banner / static_cast<float>(deviceHeight);
+    float scale = deviceHeight > 0 ? 1.0f - banner / static_cast<float>(deviceHeight) : 1.0f;
+    scale = std::min(1.0f, std::max(kMinSceneScale, scale));
     sceneLayer->setAnchorPoint({0, 0});
     sceneLayer->setScaleY(scale);
   } else if (allowed) {

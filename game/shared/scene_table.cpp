@@ -27,3 +27,8 @@ std::shared_ptr<stage::Scene> createActivityScene(int n) {
   SceneFactory activity = table().activities[static_cast<size_t>(n - 1)];
   return activity ? activity() : createSelectionScene();
 }
+
+bool activityBuilt(int n) {
+  return n >= 1 && n <= static_cast<int>(table().activities.size()) &&
+         table().activities[static_cast<size_t>(n - 1)] != nullptr;
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/commands.h"
+#include "runner/monkey.h"
 #ifdef NURSERY_HAS_PLAYER
 #include "player/player.h"
 #endif
@@ -22,6 +23,9 @@ const Subcommand kSubcommands[] = {
     {"check", desktop::checkCommand,
      "check SCRIPT EXPECT [--trace FILE] [--store DIR] [--assets DIR] [--log]"},
     {"expect", desktop::expectCommand, "expect TRACE EXPECT"},
+    {"monkey", desktop::monkeyCommand,
+     "monkey --seed N --events M [--trace FILE] [--script-out FILE] [--store DIR] [--assets DIR] "
+     "[--log] [--require-every-activity] [--stuck-seconds S] [--verbose]"},
 #ifdef NURSERY_HAS_PLAYER
     {"play", desktop::playCommand,
      "[play] [--assets DIR] [--store DIR] [--log] [--shots DIR] [--screenshot-on-exit PNG]"},

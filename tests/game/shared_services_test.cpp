@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/load_ad.h"
+#include "ads/load_banner.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
 #include "stage/sprite.h"
@@ -35,6 +36,10 @@ TEST(Banner, SetSceneScaleFollowsTheBannerKeys) {
       {"height known", true, false, 64, 640, {showAd}, 0.9f, true},
       {"height known on a taller screen", true, true, 128, 1280, {showAd}, 0.9f, true},
       {"height known, zero banner", true, false, 0, 640, {showAd}, 1.0f, true},
+      // Heights the Java side cannot mean: the scene neither folds away nor grows.
+      {"banner as tall as the screen", true, false, 640, 640, {showAd}, kMinSceneScale, true},
+      {"banner taller than the screen", true, false, 5000, 640, {showAd}, kMinSceneScale, true},
+      {"negative banner", true, false, -64, 640, {showAd}, 1.0f, true},
       {"may ask for a banner", false, true, 64, 640, {load}, 1.0f, false},
       {"neither", false, false, 64, 640, {}, 1.0f, false},
   };

@@ -266,7 +266,9 @@ stage::Vec2 Session::Impl::moveTo(stage::Vec2 point) const {
 }
 
 void Session::Impl::touchDown(stage::Vec2 point) {
+  if (options_.aroundTouchBegan) options_.aroundTouchBegan(false);
   stage_->touchDown(point);
+  if (options_.aroundTouchBegan) options_.aroundTouchBegan(true);
   touching_ = true;
   touchPoint_ = point;
 }

@@ -22,6 +22,9 @@ struct RunOptions {
   std::function<bool(const std::string& path)> screenshot;
   // Called after every frame the run steps (the `shots` command takes its pictures from it).
   std::function<void()> afterFrame;
+  // Called just before (false) and just after (true) each touch begin is handed to the stage,
+  // with no frame in between (the monkey tells from it whether the touch had any effect).
+  std::function<void(bool after)> aroundTouchBegan;
 };
 
 // The screenshot writer that `run`, `check` and `demo` give their runs; the desktop player
