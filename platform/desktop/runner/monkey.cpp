@@ -93,8 +93,10 @@ uint64_t stageFingerprint() {
   mix(h, stage::events().listenerCount());
   stage::Scene* scene = runner.runningScene();
   if (scene == nullptr) return h;
-  std::vector<stage::Node*> nodes;
-  stage::collectDrawOrder(scene, nodes, /*visibleOnly=*/false);
+  std::vector<const stage::Node*> nodes{scene};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    for (const stage::Node::Ptr& child : nodes[i]->children()) nodes.push_back(child.get());
+  }
   mix(h, nodes.size());
   for (const stage::Node* node : nodes) {
     mix(h, reinterpret_cast<uintptr_t>(node));
@@ -217,6 +219,8 @@ class Monkey {
   bool exitProbe();
 
   // --- choosing where ---
+  // The running scene's visible nodes in draw order, kept until the next command is played.
+  const std::vector<stage::Node*>& drawn() const;
   std::vector<stage::Node*> visibleNodes() const;
   stage::Node* pickNode(bool preferBusy);
   stage::Vec2 pointOn(const stage::Node* node);
@@ -253,6 +257,8 @@ class Monkey {
   FilePtr scriptFile_;
   RunOptions runOptions_;
   int scriptLine_ = 0;
+  mutable std::vector<stage::Node*> drawn_;
+  mutable bool drawnValid_ = false;
   int64_t sessionFirstEvent_ = 0;
   std::string errorMessage_;
 
@@ -395,6 +401,7 @@ void Monkey::endSession() {
   report_.simulatedSeconds += stage::runner().time();
   session_->finish();
   session_.reset();
+  drawnValid_ = false;
   sinks_.reset();
   traceSink_.reset();
   watch_.reset();
@@ -407,6 +414,7 @@ void Monkey::comment(const std::string& text) {
 }
 
 void Monkey::play(const std::string& line) {
+  drawnValid_ = false;
   ++scriptLine_;
   if (scriptFile_) {
     std::fwrite(line.data(), 1, line.size(), scriptFile_.get());
@@ -421,14 +429,23 @@ void Monkey::play(const std::string& line) {
 
 // --- choosing where ------------------------------------------------------------------------------
 
+const std::vector<stage::Node*>& Monkey::drawn() const {
+  if (!drawnValid_) {
+    drawn_.clear();
+    if (stage::Scene* scene = stage::runner().runningScene()) {
+      stage::collectDrawOrder(scene, drawn_, /*visibleOnly=*/true);
+    }
+    drawnValid_ = true;
+  }
+  return drawn_;
+}
+
 std::vector<stage::Node*> Monkey::visibleNodes() const {
   std::vector<stage::Node*> nodes;
   stage::Scene* scene = stage::runner().runningScene();
   if (scene == nullptr) return nodes;
-  std::vector<stage::Node*> drawn;
-  stage::collectDrawOrder(scene, drawn, /*visibleOnly=*/true);
   const stage::Rect screen(0, 0, kDesignWidth, kDesignHeight);
-  for (stage::Node* node : drawn) {
+  for (stage::Node* node : drawn()) {
     if (node == scene) continue;
     const stage::Rect box = node->worldBoundingBox();
     if (box.size.width <= 0 || box.size.height <= 0) continue;
@@ -504,12 +521,11 @@ bool Monkey::doorEvent() {
 std::string Monkey::nodeKeyAt(stage::Vec2 point) const {
   stage::Scene* scene = stage::runner().runningScene();
   if (scene == nullptr) return "";
-  std::vector<stage::Node*> drawn;
-  stage::collectDrawOrder(scene, drawn, /*visibleOnly=*/true);
+  const std::vector<stage::Node*>& nodes = drawn();
   // The topmost picture under the point: what a child would say they touched. Layers and other
   // pictureless nodes count only when no picture is there.
   const stage::Node* fallback = nullptr;
-  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     const stage::Node* node = *it;
     if (node == scene || !node->worldBoundingBox().containsPoint(point)) continue;
     if (!node->picture().empty()) return nodeKey(node);
@@ -607,12 +623,14 @@ void Monkey::rubEvent() {
     const float along = static_cast<float>(k) / 4.0f;
     play("move " + pointText(from + (over - from) * along));
   }
-  const int64_t strokes = random_.between(1, 6);
+  // Mostly short rubs; one in ten long enough to finish any rubbing task (over 150 moves).
+  const bool longRub = random_.chance(0.1);
+  const int64_t strokes = longRub ? random_.between(3, 6) : random_.between(1, 2);
   for (int64_t s = 0; s < strokes && !session_->stopped(); ++s) {
     const stage::Vec2 jitter{static_cast<float>(random_.uniform(-12, 12)),
                              static_cast<float>(random_.uniform(-12, 12))};
     play("move " + pointText(clampToScreen(over + jitter)) + " x" +
-         std::to_string(random_.between(5, 80)));
+         std::to_string(longRub ? random_.between(30, 80) : random_.between(5, 30)));
   }
   play(random_.chance(0.9) ? "up" : "cancel");
 }
@@ -748,29 +766,29 @@ void Monkey::playEvent() {
   const uint64_t roll = random_.below(1000);
   if (roll < 150) {
     tapEvent(false);
-  } else if (roll < 390) {
+  } else if (roll < 400) {
     tapEvent(true);
-  } else if (roll < 440) {
+  } else if (roll < 450) {
     dragEvent(false);
-  } else if (roll < 560) {
+  } else if (roll < 570) {
     dragEvent(true);
-  } else if (roll < 660) {
+  } else if (roll < 670) {
     rubEvent();
-  } else if (roll < 700) {
+  } else if (roll < 710) {
     holdEvent();
-  } else if (roll < 730) {
+  } else if (roll < 740) {
     rapidTapsEvent();
-  } else if (roll < 780) {
+  } else if (roll < 790) {
     keyEvent();
-  } else if (roll < 800) {
+  } else if (roll < 810) {
     if (!exitProbe()) tapEvent(true);
   } else if (roll < 880) {
     pauseEvent(false);
-  } else if (roll < 890) {
+  } else if (roll < 883) {
     pauseEvent(true);
-  } else if (roll < 900) {
+  } else if (roll < 893) {
     backgroundEvent();
-  } else if (roll < 960) {
+  } else if (roll < 955) {
     bridgeEvent(true);
   } else {
     bridgeEvent(false);
