@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,6 +30,7 @@ struct StandIn {
   bool claims = true;             // the layer claims every touch (a scene that answers)
   bool switchesTouchOff = false;  // the layer closes the touch gate when it enters, for good
   bool deafExitMenu = false;      // holds an exit menu that ignores the back key
+  bool crashes = false;           // the fifth touch kills the process
 };
 StandIn g_standIn;
 
@@ -55,7 +57,11 @@ class StandInLayer : public stage::Layer {
   void onEnter() override {
     Layer::onEnter();
     stage::TouchListener touch;
-    touch.onTouchBegan = [](const stage::Touch&) { return g_standIn.claims; };
+    touch.onTouchBegan = [](const stage::Touch&) {
+      static int touches = 0;
+      if (g_standIn.crashes && ++touches == 5) std::abort();
+      return g_standIn.claims;
+    };
     stage::events().addTouchListener(touch, this);
     if (g_standIn.switchesTouchOff) keys::write(stage::settings(), keys::touchState, false);
   }
@@ -161,3 +167,14 @@ TEST_F(MonkeyTest, FindsEachStuckState) {
 }
 
 }  // namespace
+
+TEST_F(MonkeyTest, ACrashNamesTheSeedAndTheEvent) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  g_standIn.crashes = true;
+  EXPECT_DEATH(
+      {
+        desktop::installMonkeyCrashReport(99);
+        run(99, 1000, dir_.path() + "/crash.script");
+      },
+      "monkey: seed 99: CRASH during event [0-9]+ \\(launch 1\\)");
+}

@@ -1,6 +1,8 @@
 #include "runner/monkey.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -176,6 +178,64 @@ struct FileCloser {
   }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// What a crash report says: kept up to date as the run goes, read by the handlers below, which
+// may only write (no allocation, no stdio).
+volatile uint64_t g_crashSeed = 0;
+volatile int64_t g_crashEvent = -1;
+volatile int g_crashLaunch = 0;
+
+void writeNumber(uint64_t n) {
+  char digits[24];
+  int i = 0;
+  do {
+    digits[i++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && i < 24);
+  char out[24];
+  for (int k = 0; k < i; ++k) out[k] = digits[i - 1 - k];
+  [[maybe_unused]] const ssize_t written = write(2, out, static_cast<size_t>(i));
+}
+
+void writeText(const char* text) {
+  [[maybe_unused]] const ssize_t written = write(2, text, std::strlen(text));
+}
+
+// The monkey's last words: the seed, the event and the launch that were under way.
+void sayWhereItDied() {
+  if (g_crashEvent < 0) return;
+  writeText("monkey: seed ");
+  writeNumber(g_crashSeed);
+  writeText(": CRASH during event ");
+  writeNumber(static_cast<uint64_t>(g_crashEvent));
+  writeText(" (launch ");
+  writeNumber(static_cast<uint64_t>(g_crashLaunch));
+  writeText("); --script-out holds that launch up to it\n");
+}
+
+void onFatalSignal(int number) {
+  sayWhereItDied();
+  ::signal(number, SIG_DFL);
+  raise(number);
+}
+
+}  // namespace
+}  // namespace desktop
+
+// Given by the sanitizer runtimes when they are linked in; called after their report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace desktop {
+namespace {}  // namespace
+
+void installMonkeyCrashReport(uint64_t seed) {
+  g_crashSeed = seed;
+  g_crashEvent = -1;
+  if (&__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(sayWhereItDied);
+  for (int number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) ::signal(number, onFatalSignal);
+}
+
+namespace {
 
 class Monkey;
 
@@ -914,6 +974,8 @@ MonkeyReport Monkey::run() {
       continue;
     }
     ++report_.sceneEvents[sceneName_];
+    g_crashEvent = report_.events;
+    g_crashLaunch = report_.sessions;
     playEvent();
     ++report_.events;
     if (scriptFile_) std::fflush(scriptFile_.get());
@@ -1018,7 +1080,9 @@ int monkeyCommand(const Arguments& args) {
   std::fprintf(stderr, "monkey: seed %" PRIu64 ", %" PRId64 " events\n", options.seed,
                options.events);
   std::fflush(stderr);
+  installMonkeyCrashReport(options.seed);
   const MonkeyReport report = runMonkey(options, stderr);
+  g_crashEvent = -1;
   std::string scenes;
   for (const auto& [name, visits] : report.sceneVisits) {
     const auto events = report.sceneEvents.find(name);

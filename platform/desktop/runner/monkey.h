@@ -83,6 +83,11 @@ struct MonkeyReport {
   int doors = 0;                               // nodes learnt to leave their scene
 };
 
+// From now on a crash (a fatal signal, or a sanitizer's report) ends with the line
+//   monkey: seed N: CRASH during event E (launch L); --script-out holds that launch up to it
+// on standard error, naming the event of the run under way.
+void installMonkeyCrashReport(uint64_t seed);
+
 // Plays the run; progress and the finding go to `out`.
 MonkeyReport runMonkey(const MonkeyOptions& options, std::FILE* out);
 
