@@ -45,8 +45,11 @@ constexpr float kDesignHeight = 640.0f;
 constexpr const char* kProbeWait = "wait 0.6";
 constexpr const char* kExitDoor = "(the game quits)";
 // How many events the monkey plays in a scene before it goes through a door on purpose.
-constexpr int64_t kStayMin = 50;
-constexpr int64_t kStayMax = 700;
+constexpr int64_t kStayMin = 100;
+constexpr int64_t kStayMax = 2500;
+// Each sound first heard in a scene lengthens the stay there by this many events, up to the cap.
+constexpr int64_t kStayPerNovelty = 300;
+constexpr int64_t kStayCap = 4000;
 // A visit this long means the monkey found no door out, although it looks for one from kStayMax on.
 constexpr int64_t kMaxVisitEvents = 6000;
 // Window sizes a session may run in (pixels): the design size and a few phone and tablet ones.
@@ -270,6 +273,7 @@ class Monkey {
   void tapEvent(bool onNode);
   void dragEvent(bool onNodes);
   void rubEvent();
+  void scribbleEvent();
   void holdEvent();
   void keyEvent();
   void pauseEvent(bool longPause);
@@ -325,6 +329,8 @@ class Monkey {
   // Nodes a touch on which left the scene, and where to: the scene entered, or kExitDoor.
   std::map<std::string, std::string> doors_;
   std::string visitScene_;
+  std::set<std::string> heard_;  // scene|sound pairs heard so far in the run
+  int64_t novelties_ = 0;
   int64_t visitEvents_ = 0;  // events played since the scene entered
   int64_t stayFor_ = 0;      // events to play there before going through doors on purpose
   std::string sceneName_;
@@ -374,7 +380,11 @@ void Monkey::onTrace(const TraceEvent& event) {
   }
   if (event.ev == "sound") {
     if (const TraceValue* file = event.member("file")) {
-      if (const std::string* text = std::get_if<std::string>(file)) ++report_.sounds[*text];
+      if (const std::string* text = std::get_if<std::string>(file)) {
+        ++report_.sounds[*text];
+        // A sound never heard in this scene: the monkey got somewhere new, and stays longer.
+        if (heard_.insert(sceneName_ + "|" + *text).second) ++novelties_;
+      }
     }
   }
   if (inDispatch_ && event.ev != "log") tracedInDispatch_ = true;
@@ -384,7 +394,7 @@ void Monkey::newVisit() {
   visitScene_ = sceneName_;
   visitEvents_ = 0;
   stayFor_ = random_.between(kStayMin, kStayMax);
-  // A scene that has had twice the events of some scene its doors lead to (the hub between the
+  // A scene that has had more events than some scene its doors lead to (the hub between the
   // activities) is only passed through.
   const auto played = [this](const std::string& scene) {
     const auto found = report_.sceneEvents.find(scene);
@@ -393,7 +403,7 @@ void Monkey::newVisit() {
   const std::string prefix = sceneName_ + "|";
   for (const auto& [key, to] : doors_) {
     if (key.compare(0, prefix.size(), prefix) != 0 || to == kExitDoor || to == sceneName_) continue;
-    if (played(sceneName_) > 2 * played(to)) {
+    if (played(sceneName_) > played(to)) {
       stayFor_ = random_.between(1, kStayMin);
       break;
     }
@@ -673,7 +683,34 @@ void Monkey::dragEvent(bool onNodes) {
   learnDoor(door);
 }
 
+void Monkey::scribbleEvent() {
+  // Picks something up and scribbles with it all over: whatever it has to be rubbed on, some of
+  // the moves land there, and the game keeps its rub counters from one scribble to the next.
+  stage::Vec2 at = startPoint(true, true);
+  play("down " + pointText(at));
+  const int64_t moves = random_.between(60, 240);
+  stage::Vec2 heading{static_cast<float>(random_.uniform(-30, 30)),
+                      static_cast<float>(random_.uniform(-30, 30))};
+  for (int64_t i = 0; i < moves && !session_->stopped(); ++i) {
+    if (random_.chance(0.15)) {
+      heading = {static_cast<float>(random_.uniform(-30, 30)),
+                 static_cast<float>(random_.uniform(-30, 30))};
+    }
+    stage::Vec2 next = at + heading;
+    // Bounce off the edges.
+    if (next.x < 0 || next.x >= kDesignWidth) heading.x = -heading.x;
+    if (next.y < 0 || next.y >= kDesignHeight) heading.y = -heading.y;
+    at = clampToScreen(at + heading);
+    play("move " + pointText(at));
+  }
+  play(random_.chance(0.9) ? "up" : "cancel");
+}
+
 void Monkey::rubEvent() {
+  if (random_.chance(0.3)) {
+    scribbleEvent();
+    return;
+  }
   const stage::Vec2 from = startPoint(true, true);
   play("down " + pointText(from));
   stage::Node* target = pickNode(false);
@@ -821,6 +858,10 @@ bool Monkey::exitProbe() {
 void Monkey::playEvent() {
   sceneChanged_ = false;
   ++visitEvents_;
+  if (novelties_ > 0) {
+    stayFor_ = std::min(stayFor_ + kStayPerNovelty * novelties_, kStayCap);
+    novelties_ = 0;
+  }
   if (visitEvents_ > stayFor_ && random_.chance(0.2) && doorEvent()) return;
   // Weights out of 1000.
   const uint64_t roll = random_.below(1000);

@@ -56,7 +56,7 @@ struct MonkeyOptions {
   // How often a touch may start on a node already known to leave the scene (a door): the
   // monkey learns doors as it goes and mostly avoids them, so it stays long enough in each
   // scene to get somewhere, and still goes through every door now and then.
-  double doorChance = 0.04;
+  double doorChance = 0.02;
 };
 
 inline constexpr int kStuckTouches = 30;
