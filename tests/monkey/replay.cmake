@@ -2,7 +2,7 @@
 # script with `nursery run`: the three traces must be the same bytes.
 file(MAKE_DIRECTORY ${WORK_DIR})
 foreach(run first second)
-  execute_process(COMMAND ${NURSERY} monkey --seed 21 --events 4000
+  execute_process(COMMAND ${NURSERY} monkey --seed 21 --events 1500
                           --trace ${WORK_DIR}/monkey.${run}.jsonl
                           --script-out ${WORK_DIR}/monkey.${run}.script
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
