@@ -31,6 +31,7 @@ struct StandIn {
   bool switchesTouchOff = false;  // the layer closes the touch gate when it enters, for good
   bool deafExitMenu = false;      // holds an exit menu that ignores the back key
   bool crashes = false;           // the fifth touch kills the process
+  bool missesContent = false;     // the fifth touch looks up a node that is not there
 };
 StandIn g_standIn;
 
@@ -57,14 +58,19 @@ class StandInLayer : public stage::Layer {
   void onEnter() override {
     Layer::onEnter();
     stage::TouchListener touch;
-    touch.onTouchBegan = [](const stage::Touch&) {
-      static int touches = 0;
-      if (g_standIn.crashes && ++touches == 5) std::abort();
+    touch.onTouchBegan = [this](const stage::Touch&) {
+      if (++touches_ == 5) {
+        if (g_standIn.crashes) std::abort();
+        if (g_standIn.missesContent) require("not in the scene file");
+      }
       return g_standIn.claims;
     };
     stage::events().addTouchListener(touch, this);
     if (g_standIn.switchesTouchOff) keys::write(stage::settings(), keys::touchState, false);
   }
+
+ private:
+  int touches_ = 0;
 };
 
 std::string readAll(const std::string& path) {
@@ -177,4 +183,11 @@ TEST_F(MonkeyTest, ACrashNamesTheSeedAndTheEvent) {
         run(99, 1000, dir_.path() + "/crash.script");
       },
       "monkey: seed 99: CRASH during event [0-9]+ \\(launch 1\\)");
+}
+
+TEST_F(MonkeyTest, MissingContentStopsTheRun) {
+  g_standIn.missesContent = true;
+  const desktop::MonkeyReport report = run(5, 1000);
+  EXPECT_EQ(report.status, desktop::kMonkeyContentError);
+  EXPECT_NE(report.finding.find("not in the scene file"), std::string::npos) << report.finding;
 }
