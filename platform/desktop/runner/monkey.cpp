@@ -47,6 +47,8 @@ constexpr const char* kExitDoor = "(the game quits)";
 // How many events the monkey plays in a scene before it goes through a door on purpose.
 constexpr int64_t kStayMin = 100;
 constexpr int64_t kStayMax = 2500;
+// The most a node the game animates may cover to be taken for a tool to pick up (design units²).
+constexpr float kToolArea = 0.1f * kDesignWidth * kDesignHeight;
 // Each sound first heard in a scene lengthens the stay there by this many events, up to the cap.
 constexpr int64_t kStayPerNovelty = 300;
 constexpr int64_t kStayCap = 4000;
@@ -331,8 +333,9 @@ class Monkey {
   std::string visitScene_;
   std::set<std::string> heard_;  // scene|sound pairs heard so far in the run
   int64_t novelties_ = 0;
-  int64_t visitEvents_ = 0;  // events played since the scene entered
-  int64_t stayFor_ = 0;      // events to play there before going through doors on purpose
+  int64_t loopingSounds_ = 0;  // looping effects asked for so far
+  int64_t visitEvents_ = 0;    // events played since the scene entered
+  int64_t stayFor_ = 0;        // events to play there before going through doors on purpose
   std::string sceneName_;
   bool sceneChanged_ = false;  // during the event under way
   bool exited_ = false;
@@ -380,6 +383,9 @@ void Monkey::onTrace(const TraceEvent& event) {
   }
   if (event.ev == "sound") {
     if (const TraceValue* file = event.member("file")) {
+      if (const TraceValue* loop = event.member("loop")) {
+        if (const bool* on = std::get_if<bool>(loop); on != nullptr && *on) ++loopingSounds_;
+      }
       if (const std::string* text = std::get_if<std::string>(file)) {
         ++report_.sounds[*text];
         // A sound never heard in this scene: the monkey got somewhere new, and stays longer.
@@ -533,8 +539,11 @@ stage::Node* Monkey::pickNode(bool preferBusy) {
   if (preferBusy && random_.chance(0.6)) {
     // The node the game makes blink, or moves: most often the next thing to pick up.
     std::vector<stage::Node*> busy;
+    // Small ones only: a root that plays a timeline or a background that sways is no tool.
     for (stage::Node* node : nodes) {
-      if (node->runningActionCount() > 0) busy.push_back(node);
+      const stage::Size size = node->worldBoundingBox().size;
+      if (node->runningActionCount() > 0 && size.width * size.height < kToolArea)
+        busy.push_back(node);
     }
     if (!busy.empty()) return busy[random_.below(busy.size())];
   }
@@ -688,7 +697,9 @@ void Monkey::scribbleEvent() {
   // the moves land there, and the game keeps its rub counters from one scribble to the next.
   stage::Vec2 at = startPoint(true, true);
   play("down " + pointText(at));
-  const int64_t moves = random_.between(60, 240);
+  int64_t moves = random_.between(60, 240);
+  const int64_t loopsBefore = loopingSounds_;
+  bool heard = false;
   stage::Vec2 heading{static_cast<float>(random_.uniform(-30, 30)),
                       static_cast<float>(random_.uniform(-30, 30))};
   for (int64_t i = 0; i < moves && !session_->stopped(); ++i) {
@@ -702,6 +713,18 @@ void Monkey::scribbleEvent() {
     if (next.y < 0 || next.y >= kDesignHeight) heading.y = -heading.y;
     at = clampToScreen(at + heading);
     play("move " + pointText(at));
+    if (!heard && loopingSounds_ > loopsBefore) {
+      // The game answers with its rubbing noise: rub on here.
+      heard = true;
+      const stage::Vec2 here = at;
+      const int64_t rubs = random_.between(100, 220);
+      for (int64_t r = 0; r < rubs && !session_->stopped(); ++r) {
+        at = clampToScreen(here + stage::Vec2{static_cast<float>(random_.uniform(-15, 15)),
+                                              static_cast<float>(random_.uniform(-15, 15))});
+        play("move " + pointText(at));
+      }
+      moves = i + 1;
+    }
   }
   play(random_.chance(0.9) ? "up" : "cancel");
 }
@@ -720,14 +743,21 @@ void Monkey::rubEvent() {
     const float along = static_cast<float>(k) / 4.0f;
     play("move " + pointText(from + (over - from) * along));
   }
-  // Mostly short rubs; one in ten long enough to finish any rubbing task (over 150 moves).
+  // Mostly short rubs; one in ten long enough to finish any rubbing task (over 150 moves). A rub
+  // that starts a looping sound (the game's rubbing noise) goes on as long as a long one.
+  const int64_t loopsBefore = loopingSounds_;
   const bool longRub = random_.chance(0.1);
-  const int64_t strokes = longRub ? random_.between(3, 6) : random_.between(1, 2);
+  int64_t strokes = longRub ? random_.between(3, 6) : random_.between(1, 2);
+  bool heard = longRub;
   for (int64_t s = 0; s < strokes && !session_->stopped(); ++s) {
     const stage::Vec2 jitter{static_cast<float>(random_.uniform(-12, 12)),
                              static_cast<float>(random_.uniform(-12, 12))};
     play("move " + pointText(clampToScreen(over + jitter)) + " x" +
          std::to_string(longRub ? random_.between(30, 80) : random_.between(5, 30)));
+    if (!heard && loopingSounds_ > loopsBefore) {
+      heard = true;
+      strokes += random_.between(3, 6);
+    }
   }
   play(random_.chance(0.9) ? "up" : "cancel");
 }
