@@ -1147,6 +1147,10 @@ int monkeyCommand(const Arguments& args) {
     std::fprintf(stderr, "%s", kUsage);
     return kUsageError;
   }
+  return monkeyMain(options);
+}
+
+int monkeyMain(const MonkeyOptions& options) {
   // Printed before anything runs: a crash ends the process without a report of ours.
   std::fprintf(stderr, "monkey: seed %" PRIu64 ", %" PRId64 " events\n", options.seed,
                options.events);

@@ -91,6 +91,11 @@ void installMonkeyCrashReport(uint64_t seed);
 // Plays the run; progress and the finding go to `out`.
 MonkeyReport runMonkey(const MonkeyOptions& options, std::FILE* out);
 
+// The monkey command once its options are read: prints the seed, plays the run with the crash
+// report installed, prints the summary and the finding, and returns the run's status.
+int monkeyMain(const MonkeyOptions& options);
+
+// Reads the options (NURSERY_ASSET_DIR by default for --assets), then monkeyMain:
 // monkey --seed N --events M [--trace FILE] [--script-out FILE] [--store DIR] [--assets DIR]
 //        [--log] [--require-every-activity] [--stuck-seconds S] [--verbose]
 int monkeyCommand(const Arguments& args);
