@@ -32,6 +32,7 @@ struct StandIn {
   bool deafExitMenu = false;      // holds an exit menu that ignores the back key
   bool crashes = false;           // the fifth touch kills the process
   bool missesContent = false;     // the fifth touch looks up a node that is not there
+  bool showsNotice = false;       // a privacy notice holds the touches for good ("isAdShowing")
 };
 StandIn g_standIn;
 
@@ -67,6 +68,7 @@ class StandInLayer : public stage::Layer {
     };
     stage::events().addTouchListener(touch, this);
     if (g_standIn.switchesTouchOff) keys::write(stage::settings(), keys::touchState, false);
+    if (g_standIn.showsNotice) keys::write(stage::settings(), keys::isAdShowing, true);
   }
 
  private:
@@ -138,9 +140,16 @@ TEST_F(MonkeyTest, ALaunchReplaysAsAScriptWithTheSameTrace) {
 }
 
 TEST_F(MonkeyTest, AnsweringSceneGivesNoFinding) {
-  const desktop::MonkeyReport report = run(3, 1500);
-  EXPECT_EQ(report.status, desktop::kMonkeyOk) << report.finding;
-  EXPECT_GT(report.simulatedSeconds, 300.0);  // long enough for every stuck rule to have looked
+  // A scene that answers every touch; and one whose touches a notice holds (the monkey has not
+  // found its close button yet), which is not stuck either.
+  for (bool notice : {false, true}) {
+    SCOPED_TRACE(notice ? "notice up" : "answering");
+    g_standIn.claims = !notice;
+    g_standIn.showsNotice = notice;
+    const desktop::MonkeyReport report = run(3, 1500);
+    EXPECT_EQ(report.status, desktop::kMonkeyOk) << report.finding;
+    EXPECT_GT(report.simulatedSeconds, 300.0);  // long enough for every stuck rule to have looked
+  }
 }
 
 TEST_F(MonkeyTest, FindsEachStuckState) {

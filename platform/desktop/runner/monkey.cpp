@@ -931,7 +931,8 @@ void Monkey::playEvent() {
 void Monkey::aroundTouchBegan(bool after) {
   if (!after) {
     acceptingAtTouch_ = stage::runner().acceptsInput();
-    gateOpenAtTouch_ = gateOpen();
+    // The main menu's privacy notice holds the menu's touches too, until its cross or OK button.
+    gateOpenAtTouch_ = gateOpen() && !keys::read(stage::settings(), keys::isAdShowing);
     fingerprint_ = stageFingerprint();
     tracedInDispatch_ = false;
     inDispatch_ = true;

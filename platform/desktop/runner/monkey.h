@@ -20,7 +20,8 @@
 //   - a stuck state, one of:
 //     * touches: for `stuckSeconds` of simulated time in one scene, at least kStuckTouches touch
 //       begins arrived while the scene's touch gate was open ("touchState" true,
-//       "touchStateParentScene" false) and none of them answered: no listener claimed it, the
+//       "touchStateParentScene" false) and no privacy notice held them ("isAdShowing" false),
+//       and none of them answered: no listener claimed it, the
 //       stage did not change while it was dispatched (positions, scales, rotation, visibility,
 //       opacity, pictures, z-orders, children, running actions, emitters, listeners, a scene
 //       change asked for) and nothing was traced during the dispatch;
