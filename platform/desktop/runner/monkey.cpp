@@ -1,15 +1,10 @@
 #include "runner/monkey.h"
 
-#include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -17,7 +12,10 @@
 #include <set>
 #include <vector>
 
+#include "runner/monkey_bridge.h"
+#include "runner/monkey_crash.h"
 #include "runner/monkey_random.h"
+#include "runner/monkey_stage.h"
 #include "runner/runner.h"
 #include "runner/script.h"
 #include "runner/trace.h"
@@ -27,20 +25,15 @@
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/node.h"
-#include "stage/particle_emitter.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
 
-#ifndef NURSERY_ASSET_DIR
-#define NURSERY_ASSET_DIR "assets"
-#endif
-
 namespace desktop {
 namespace {
 
-constexpr float kDesignWidth = 960.0f;
-constexpr float kDesignHeight = 640.0f;
+constexpr float kDesignWidth = kMonkeyWidth;
+constexpr float kDesignHeight = kMonkeyHeight;
 // The exit menu's panel takes 0.5 s to slide; the probe looks 0.6 s after each press.
 constexpr const char* kProbeWait = "wait 0.6";
 constexpr const char* kExitDoor = "(the game quits)";
@@ -52,109 +45,12 @@ constexpr float kToolArea = 0.1f * kDesignWidth * kDesignHeight;
 // Each sound first heard in a scene lengthens the stay there by this many events, up to the cap.
 constexpr int64_t kStayPerNovelty = 300;
 constexpr int64_t kStayCap = 4000;
-// A visit this long means the monkey found no door out, although it looks for one from kStayMax on.
+// A visit this long means the monkey found no door out, although it looks for one once its stay
+// there is over (kStayCap events at most).
 constexpr int64_t kMaxVisitEvents = 6000;
 // Window sizes a session may run in (pixels): the design size and a few phone and tablet ones.
 constexpr int kWindows[][2] = {{960, 640}, {1280, 720},  {2400, 1080},
                                {800, 480}, {2048, 1536}, {1920, 1200}};
-
-// What the game may ever be told by the Java side, and then some.
-const char* const kBridgeNames[] = {"returnFromUnity", "returnFromBanner",  "hideAd",
-                                    "showAd",          "RecieveCppMessage", ""};
-const char* const kBundleIds[] = {"0",    "5",   "10",
-                                  "11",   "12",  "13",
-                                  "20",   "21",  "22",
-                                  "23",   "30",  "31",
-                                  "32",   "33",  "14",
-                                  "-1",   "",    "abc",
-                                  "7x",   "1e9", "99999999999999999999",
-                                  "  42", "nan", "-2147483649",
-                                  "3.5"};
-
-std::string pointText(stage::Vec2 p) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f,%.2f", static_cast<double>(p.x), static_cast<double>(p.y));
-  return text;
-}
-
-stage::Vec2 clampToScreen(stage::Vec2 p) {
-  return {std::clamp(p.x, 0.0f, kDesignWidth - 0.01f),
-          std::clamp(p.y, 0.0f, kDesignHeight - 0.01f)};
-}
-
-void mix(uint64_t& h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-}
-
-uint64_t bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
-// Everything about the stage a touch handler can change at once, folded into one number.
-uint64_t stageFingerprint() {
-  uint64_t h = 0;
-  stage::SceneRunner& runner = stage::runner();
-  mix(h, runner.inTransition() ? 1 : 0);
-  mix(h, stage::events().listenerCount());
-  stage::Scene* scene = runner.runningScene();
-  if (scene == nullptr) return h;
-  std::vector<const stage::Node*> nodes{scene};
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    for (const stage::Node::Ptr& child : nodes[i]->children()) nodes.push_back(child.get());
-  }
-  mix(h, nodes.size());
-  for (const stage::Node* node : nodes) {
-    mix(h, reinterpret_cast<uintptr_t>(node));
-    mix(h, bits(node->positionX()));
-    mix(h, bits(node->positionY()));
-    mix(h, bits(node->scaleX()));
-    mix(h, bits(node->scaleY()));
-    mix(h, bits(node->rotation()));
-    mix(h, node->isVisible() ? 1 : 0);
-    mix(h, node->opacity());
-    mix(h, static_cast<uint64_t>(node->localZOrder()));
-    mix(h, node->childCount());
-    mix(h, node->runningActionCount());
-    mix(h, std::hash<std::string>()(node->picture()));
-    if (const auto* emitter = dynamic_cast<const stage::ParticleEmitter*>(node)) {
-      mix(h, emitter->isActive() ? 1 : 0);
-    }
-  }
-  return h;
-}
-
-bool holdsExitMenu(const stage::Node* node) {
-  if (node->typeName() == "exitMenu") return true;
-  for (const stage::Node::Ptr& child : node->children()) {
-    if (holdsExitMenu(child.get())) return true;
-  }
-  return false;
-}
-
-// Whether the open exit menu's "yes" can be touched: shown, with its centre on the screen.
-bool exitButtonOnScreen(stage::Node* scene) {
-  const stage::Node* yes = nullptr;
-  std::vector<stage::Node*> nodes;
-  stage::collectDrawOrder(scene, nodes, /*visibleOnly=*/true);
-  for (const stage::Node* node : nodes) {
-    if (node->name() != "yes") continue;
-    for (const stage::Node* up = node->parent(); up != nullptr; up = up->parent()) {
-      if (up->typeName() == "exitMenu") yes = node;
-    }
-  }
-  if (yes == nullptr) return false;
-  const stage::Rect box = yes->worldBoundingBox();
-  const stage::Vec2 centre = box.center();
-  return box.size.width > 1 && box.size.height > 1 && centre.x >= 0 && centre.x < kDesignWidth &&
-         centre.y >= 0 && centre.y < kDesignHeight;
-}
-
-bool gateOpen() {
-  return keys::read(stage::settings(), keys::touchState) &&
-         !keys::read(stage::settings(), keys::touchStateParentScene);
-}
 
 std::string settingLine(const stage::SettingEntry& entry) {
   if (const bool* b = std::get_if<bool>(&entry.value)) {
@@ -183,64 +79,6 @@ struct FileCloser {
   }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// What a crash report says: kept up to date as the run goes, read by the handlers below, which
-// may only write (no allocation, no stdio).
-volatile uint64_t g_crashSeed = 0;
-volatile int64_t g_crashEvent = -1;
-volatile int g_crashLaunch = 0;
-
-void writeNumber(uint64_t n) {
-  char digits[24];
-  int i = 0;
-  do {
-    digits[i++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0 && i < 24);
-  char out[24];
-  for (int k = 0; k < i; ++k) out[k] = digits[i - 1 - k];
-  [[maybe_unused]] const ssize_t written = write(2, out, static_cast<size_t>(i));
-}
-
-void writeText(const char* text) {
-  [[maybe_unused]] const ssize_t written = write(2, text, std::strlen(text));
-}
-
-// The monkey's last words: the seed, the event and the launch that were under way.
-void sayWhereItDied() {
-  if (g_crashEvent < 0) return;
-  writeText("monkey: seed ");
-  writeNumber(g_crashSeed);
-  writeText(": CRASH during event ");
-  writeNumber(static_cast<uint64_t>(g_crashEvent));
-  writeText(" (launch ");
-  writeNumber(static_cast<uint64_t>(g_crashLaunch));
-  writeText("); --script-out holds that launch up to it\n");
-}
-
-void onFatalSignal(int number) {
-  sayWhereItDied();
-  ::signal(number, SIG_DFL);
-  raise(number);
-}
-
-}  // namespace
-}  // namespace desktop
-
-// Given by the sanitizer runtimes when they are linked in; called after their report.
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
-
-namespace desktop {
-namespace {}  // namespace
-
-void installMonkeyCrashReport(uint64_t seed) {
-  g_crashSeed = seed;
-  g_crashEvent = -1;
-  if (&__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(sayWhereItDied);
-  for (int number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) ::signal(number, onFatalSignal);
-}
-
-namespace {
 
 class Monkey;
 
@@ -298,7 +136,6 @@ class Monkey {
   void learnDoor(const std::string& door);
   // Goes through a known door on purpose; false when none is on show.
   bool doorEvent();
-  std::string garbage();
 
   // --- watching ---
   void aroundTouchBegan(bool after);
@@ -631,43 +468,6 @@ stage::Vec2 Monkey::startPoint(bool onNode, bool preferBusy) {
   return point;
 }
 
-std::string Monkey::garbage() {
-  static const char* const kPieces[] = {"{",
-                                        "}",
-                                        "[",
-                                        "]",
-                                        "\"",
-                                        ":",
-                                        ",",
-                                        "\\",
-                                        "\\u0000",
-                                        "null",
-                                        "true",
-                                        "calling_method_name",
-                                        "calling_method_params",
-                                        "bundleid",
-                                        "returnFromBanner",
-                                        "returnFromUnity",
-                                        " ",
-                                        "\xff",
-                                        "\xc3\xa9",
-                                        "\xe2\x82",
-                                        "1e999",
-                                        "-0",
-                                        "\t"};
-  std::string text;
-  const int64_t pieces = random_.between(0, 40);
-  for (int64_t i = 0; i < pieces; ++i) {
-    if (random_.chance(0.3)) {
-      text += static_cast<char>(random_.between(0x20, 0x7e));
-    } else {
-      text += kPieces[random_.below(std::size(kPieces))];
-    }
-  }
-  if (random_.chance(0.05)) text = std::string(static_cast<size_t>(random_.between(1, 3000)), '[');
-  return text;
-}
-
 // --- events --------------------------------------------------------------------------------------
 
 void Monkey::tapEvent(bool onNode) {
@@ -811,43 +611,7 @@ void Monkey::backgroundEvent() {
 }
 
 void Monkey::bridgeEvent(bool valid) {
-  std::string text;
-  if (!valid) {
-    text = garbage();
-  } else {
-    const std::string name = kBridgeNames[random_.below(std::size(kBridgeNames))];
-    text = "{\"calling_method_name\":\"" + name + "\"";
-    switch (random_.below(8)) {
-      case 0:
-        break;  // no parameters
-      case 1:
-        text += ",\"calling_method_params\":[1,2]";
-        break;
-      case 2:
-        text +=
-            ",\"calling_method_params\":{\"bundleid\":" + std::to_string(random_.between(-5, 400)) +
-            "}";
-        break;
-      case 3: {
-        // A banner height anywhere up to past the window's height.
-        text += ",\"calling_method_params\":{\"bundleid\":\"" +
-                std::to_string(random_.between(0, 2000)) + "\"}";
-        break;
-      }
-      default:
-        text += ",\"calling_method_params\":{\"bundleid\":\"" +
-                std::string(kBundleIds[random_.below(std::size(kBundleIds))]) + "\"}";
-        break;
-    }
-    text += "}";
-    // Nearly every real banner is a plausible height; give those most of the weight.
-    if (name == "returnFromBanner" && random_.chance(0.6)) {
-      text =
-          "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":"
-          "\"" +
-          std::to_string(random_.between(0, 200)) + "\"}}";
-    }
-  }
+  const std::string text = randomBridgeText(random_, valid);
   if (fitsOnALine(text)) play("bridge " + text);
 }
 
@@ -1046,8 +810,7 @@ MonkeyReport Monkey::run() {
       continue;
     }
     ++report_.sceneEvents[sceneName_];
-    g_crashEvent = report_.events;
-    g_crashLaunch = report_.sessions;
+    noteMonkeyEvent(report_.events, report_.sessions);
     playEvent();
     ++report_.events;
     if (scriptFile_) std::fflush(scriptFile_.get());
@@ -1084,108 +847,11 @@ MonkeyReport Monkey::run() {
   return report_;
 }
 
-uint64_t parseSeed(const std::string& text, bool& ok) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-  ok = !text.empty() && text[0] != '-' && end != nullptr && *end == '\0' && errno == 0;
-  return value;
-}
-
 }  // namespace
 
 MonkeyReport runMonkey(const MonkeyOptions& options, std::FILE* out) {
   Monkey monkey(options, out);
   return monkey.run();
-}
-
-int monkeyCommand(const Arguments& args) {
-  static const char* const kUsage =
-      "usage: nursery monkey --seed N --events M [--trace FILE] [--script-out FILE] [--store DIR]\n"
-      "                      [--assets DIR] [--log] [--require-every-activity] [--stuck-seconds S] "
-      "[--verbose]\n";
-  MonkeyOptions options;
-  options.assetRoot = NURSERY_ASSET_DIR;
-  bool haveSeed = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    bool ok = true;
-    if (arg == "--seed" && hasValue) {
-      options.seed = parseSeed(args[++i], ok);
-      haveSeed = ok;
-    } else if (arg == "--events" && hasValue) {
-      const uint64_t events = parseSeed(args[++i], ok);
-      ok = ok && events <= static_cast<uint64_t>(INT64_MAX);
-      options.events = static_cast<int64_t>(events);
-    } else if (arg == "--trace" && hasValue) {
-      options.tracePath = args[++i];
-    } else if (arg == "--script-out" && hasValue) {
-      options.scriptPath = args[++i];
-    } else if (arg == "--store" && hasValue) {
-      options.storeDir = args[++i];
-    } else if (arg == "--assets" && hasValue) {
-      options.assetRoot = args[++i];
-    } else if (arg == "--log") {
-      options.log = true;
-    } else if (arg == "--verbose") {
-      options.verbose = true;
-    } else if (arg == "--require-every-activity") {
-      options.requireEveryActivity = true;
-    } else if (arg == "--stuck-seconds" && hasValue) {
-      char* end = nullptr;
-      options.stuckSeconds = std::strtod(args[++i].c_str(), &end);
-      ok = end != nullptr && *end == '\0' && options.stuckSeconds > 0;
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "nursery: unexpected argument \"%s\"\n%s", arg.c_str(), kUsage);
-      return kUsageError;
-    }
-  }
-  if (!haveSeed) {
-    std::fprintf(stderr, "%s", kUsage);
-    return kUsageError;
-  }
-  return monkeyMain(options);
-}
-
-int monkeyMain(const MonkeyOptions& options) {
-  // Printed before anything runs: a crash ends the process without a report of ours.
-  std::fprintf(stderr, "monkey: seed %" PRIu64 ", %" PRId64 " events\n", options.seed,
-               options.events);
-  std::fflush(stderr);
-  installMonkeyCrashReport(options.seed);
-  const MonkeyReport report = runMonkey(options, stderr);
-  g_crashEvent = -1;
-  std::string scenes;
-  for (const auto& [name, visits] : report.sceneVisits) {
-    const auto events = report.sceneEvents.find(name);
-    scenes += " " + name + " " + std::to_string(visits) + " (" +
-              std::to_string(events == report.sceneEvents.end() ? 0 : events->second) + " events)";
-  }
-  std::fprintf(stderr,
-               "monkey: seed %" PRIu64 ": %" PRId64 " events, %" PRId64
-               " commands, %d launches, %.1f simulated hours, %d doors learnt\n"
-               "monkey: scenes entered:%s\n"
-               "monkey: %zu different sounds played\n",
-               options.seed, report.events, report.commands, report.sessions,
-               report.simulatedSeconds / 3600.0, report.doors, scenes.c_str(),
-               report.sounds.size());
-  if (options.verbose) {
-    for (const auto& [file, count] : report.sounds)
-      std::fprintf(stderr, "  %6d %s\n", count, file.c_str());
-  }
-  if (report.status != kMonkeyOk) {
-    std::fprintf(stderr, "monkey: seed %" PRIu64 ": FOUND: %s\n", options.seed,
-                 report.finding.c_str());
-    if (!options.scriptPath.empty()) {
-      std::fprintf(stderr, "monkey: the launch that found it is in %s (nursery run %s)\n",
-                   options.scriptPath.c_str(), options.scriptPath.c_str());
-    }
-  }
-  return report.status;
 }
 
 }  // namespace desktop
