@@ -162,7 +162,6 @@ class Monkey {
   int scriptLine_ = 0;
   mutable std::vector<stage::Node*> drawn_;
   mutable bool drawnValid_ = false;
-  int64_t sessionFirstEvent_ = 0;
   std::string errorMessage_;
 
   // Nodes a touch on which left the scene, and where to: the scene entered, or kExitDoor.
@@ -291,7 +290,6 @@ bool Monkey::startSession() {
   if (!session_->open({static_cast<float>(window[0]), static_cast<float>(window[1])})) return false;
 
   ++report_.sessions;
-  sessionFirstEvent_ = report_.events;
   scriptLine_ = 0;
   sceneName_.clear();
   exited_ = false;
