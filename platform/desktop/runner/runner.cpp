@@ -493,16 +493,34 @@ int Session::Impl::finish() {
 Session::Session(const RunOptions& options, TraceSink& sink)
     : impl_(std::make_unique<Impl>(options, sink)) {}
 
-Session::~Session() { impl_->finish(); }
+Session::~Session() {
+  impl_->finish();
+}
 
-bool Session::open(stage::Size window) { return impl_->open(window); }
-void Session::execute(const Command& command) { impl_->execute(command); }
-int Session::finish() { return impl_->finish(); }
-bool Session::stopped() const { return impl_->stopped(); }
-bool Session::exited() const { return impl_->exited(); }
-bool Session::failed() const { return impl_->failed(); }
-bool Session::launched() const { return impl_->launched(); }
-bool Session::touching() const { return impl_->touching(); }
+bool Session::open(stage::Size window) {
+  return impl_->open(window);
+}
+void Session::execute(const Command& command) {
+  impl_->execute(command);
+}
+int Session::finish() {
+  return impl_->finish();
+}
+bool Session::stopped() const {
+  return impl_->stopped();
+}
+bool Session::exited() const {
+  return impl_->exited();
+}
+bool Session::failed() const {
+  return impl_->failed();
+}
+bool Session::launched() const {
+  return impl_->launched();
+}
+bool Session::touching() const {
+  return impl_->touching();
+}
 
 int runScript(const std::vector<Command>& commands, const RunOptions& options, TraceSink& sink) {
   stage::Size window{960, 640};

@@ -60,9 +60,9 @@ class Session {
   // Launches the game if no command did, tears the stage down and returns the exit status.
   int finish();
 
-  bool stopped() const;   // the game quit or the run failed
-  bool exited() const;    // the game quit
-  bool failed() const;    // a script or content error
+  bool stopped() const;  // the game quit or the run failed
+  bool exited() const;   // the game quit
+  bool failed() const;   // a script or content error
   bool launched() const;
   bool touching() const;  // the run's finger is down
 
