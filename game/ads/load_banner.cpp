@@ -1,5 +1,7 @@
 #include "ads/load_banner.h"
 
+#include <algorithm>
+
 #include "bridge/bridge_messages.h"
 #include "settings/settings_keys.h"
 #include "shared/device_metrics.h"

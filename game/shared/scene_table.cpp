@@ -26,3 +26,8 @@ std::shared_ptr<stage::Scene> createActivityScene(int n) {
   if (n < 1 || n > static_cast<int>(table().activities.size())) return nullptr;
   return build(table().activities[static_cast<size_t>(n - 1)]);
 }
+
+bool activityBuilt(int n) {
+  return n >= 1 && n <= static_cast<int>(table().activities.size()) &&
+         table().activities[static_cast<size_t>(n - 1)] != nullptr;
+}

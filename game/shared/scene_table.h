@@ -36,3 +36,6 @@ std::shared_ptr<stage::Scene> createSceneWithLayer() {
   if (auto layer = stage::Node::make<L>()) scene->addChild(layer);
   return scene;
 }
+
+// Whether activity n (1 to 6) is built, i.e. its house and the next buttons before it open it.
+bool activityBuilt(int n);

@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "runner/command_line.h"
 #include "runner/commands.h"
+#include "runner/monkey.h"
 #ifdef NURSERY_HAS_PLAYER
 #include "player/player.h"
 #endif
@@ -49,6 +50,21 @@ int main(int argc, char** argv) {
            {kTraceOption, kStoreOption, kAssetsOption, kLogOption},
            checkCommand},
           {"expect", "check a trace file against EXPECT", {"TRACE", "EXPECT"}, {}, expectCommand},
+          {"monkey",
+           "play random input through the whole game; stop at the first crash, missing content "
+           "or stuck state",
+           {},
+           {{"--seed", "N", "the run's seed (required): the same seed plays the same run"},
+            {"--events", "M", "how many random events to play (default 10000)"},
+            {"--trace", "FILE", "write the trace of the launch under way to FILE"},
+            {"--script-out", "FILE", "write the launch under way as a script for nursery run"},
+            kStoreOption,
+            kAssetsOption,
+            kLogOption,
+            {"--require-every-activity", nullptr, "fail when an activity was never entered"},
+            {"--stuck-seconds", "S", "how long the game may answer nothing (default 60)"},
+            {"--verbose", nullptr, "list the doors learnt and the sounds played at the end"}},
+           monkeyCommand},
 #ifdef NURSERY_HAS_PLAYER
           {"shots",
            "play the demo headless and write a picture of every scene, and a contact sheet, to DIR",

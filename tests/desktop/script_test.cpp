@@ -70,6 +70,10 @@ std::string describe(const Command& c) {
       return "dump " + describe(c.target);
     case Op::Settings:
       return "settings";
+    case Op::Background:
+      return "background";
+    case Op::Foreground:
+      return "foreground";
     case Op::Shot:
       return "shot " + c.text;
   }
@@ -170,6 +174,9 @@ const LineCase kLines[] = {
     {"dump 1,2", "error: dump needs a node path or an @picture, not coordinates"},
     {"settings", "settings"},
     {"settings all", "error: settings takes no arguments"},
+    {"background", "background"},
+    {"foreground", "foreground"},
+    {"background now", "error: background takes no arguments"},
     {"shot boot.png", "shot boot.png"},
     {"shot", "error: shot needs a file name"},
     // Anything else.

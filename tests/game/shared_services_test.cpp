@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/load_ad.h"
+#include "ads/load_banner.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
 #include "stage/sprite.h"

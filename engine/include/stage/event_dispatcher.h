@@ -49,6 +49,8 @@ class EventDispatcher {
   void touchMoved(int id, Vec2 location);
   void touchEnded(int id, Vec2 location);
   void touchCancelled(int id, Vec2 location);
+  // Whether touch `id` is down and some listener claimed it when it began.
+  bool touchClaimed(int id) const { return touches_.count(id) != 0; }
   // Forgets every touch in progress without telling anyone (used when input is cut off).
   void forgetTouches() { touches_.clear(); }
 

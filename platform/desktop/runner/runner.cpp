@@ -66,6 +66,8 @@ bool needsLaunch(Op op) {
     case Op::Drag:
     case Op::Key:
     case Op::Bridge:
+    case Op::Background:
+    case Op::Foreground:
       return true;
     default:
       return false;
@@ -97,20 +99,29 @@ class TraceChannel : public BridgeChannel {
   Trace& trace_;
 };
 
-class Run {
+}  // namespace
+
+class Session::Impl {
  public:
-  Run(const RunOptions& options, TraceSink& sink)
+  Impl(const RunOptions& options, TraceSink& sink)
       : options_(options), trace_(sink), channel_(trace_) {}
 
-  int play(const std::vector<Command>& commands);
+  bool open(stage::Size window);
+  void execute(const Command& command);
+  int finish();
+
+  bool stopped() const { return exited_ || failed_; }
+  bool exited() const { return exited_; }
+  bool failed() const { return failed_; }
+  bool launched() const { return launched_; }
+  bool touching() const { return touching_; }
 
  private:
-  bool stopped() const { return exited_ || failed_; }
+  void play(const Command& command);
   // Writes an error event and stops the run with the script-error status.
   void fail(int line, const std::string& message);
   void launch();
   void installObservers();
-  void execute(const Command& command);
 
   // One frame; false once the run has stopped.
   bool step();
@@ -137,10 +148,17 @@ class Run {
   bool exited_ = false;
   bool failed_ = false;
   bool touching_ = false;
+  bool opened_ = false;
+  bool finished_ = false;
+  bool freshStore_ = false;
+  std::string storeDir_;
   stage::Vec2 touchPoint_;
+  stage::ContentErrorHandler previousHandler_;
+  stage::LogSink previousSink_;
+  BridgeChannel* previousChannel_ = nullptr;
 };
 
-void Run::fail(int line, const std::string& message) {
+void Session::Impl::fail(int line, const std::string& message) {
   if (stopped()) return;
   TraceEvent event = trace_.event("error");
   event.members.emplace_back("line", static_cast<int64_t>(line));
@@ -150,7 +168,7 @@ void Run::fail(int line, const std::string& message) {
   trace_.close();
 }
 
-void Run::installObservers() {
+void Session::Impl::installObservers() {
   stage::settings().setWriteObserver(
       [this](const std::string& key, const stage::SettingValue& value) {
         TraceEvent event = trace_.event("setting");
@@ -208,25 +226,25 @@ void Run::installObservers() {
   });
 }
 
-void Run::launch() {
+void Session::Impl::launch() {
   launched_ = true;
   setWindowSizeInPixels(window_);  // as the platform reports it when the surface appears
   app_.applicationDidFinishLaunching();
 }
 
-bool Run::step() {
+bool Session::Impl::step() {
   if (stopped()) return false;
   stage_->step(1);
   if (options_.afterFrame && !stopped()) options_.afterFrame();
   return !stopped();
 }
 
-void Run::stepFrames(int64_t frames) {
+void Session::Impl::stepFrames(int64_t frames) {
   for (int64_t i = 0; i < frames && step(); ++i) {
   }
 }
 
-bool Run::resolve(const Command& command, const Target& target, stage::Vec2& point) {
+bool Session::Impl::resolve(const Command& command, const Target& target, stage::Vec2& point) {
   const std::optional<stage::Vec2> found = targetPoint(target);
   if (!found) {
     fail(command.line, "no node at \"" + target.text + "\"");
@@ -236,30 +254,32 @@ bool Run::resolve(const Command& command, const Target& target, stage::Vec2& poi
   return true;
 }
 
-bool Run::requireTouch(const Command& command, bool down) {
+bool Session::Impl::requireTouch(const Command& command, bool down) {
   if (touching_ == down) return true;
   fail(command.line, down ? "no touch is down (start one with down)"
                           : "a touch is down already (end it with up or cancel)");
   return false;
 }
 
-stage::Vec2 Run::moveTo(stage::Vec2 point) const {
+stage::Vec2 Session::Impl::moveTo(stage::Vec2 point) const {
   if (point == touchPoint_) point.x += 1.0f;
   return point;
 }
 
-void Run::touchDown(stage::Vec2 point) {
+void Session::Impl::touchDown(stage::Vec2 point) {
+  if (options_.aroundTouchBegan) options_.aroundTouchBegan(false);
   stage_->touchDown(point);
+  if (options_.aroundTouchBegan) options_.aroundTouchBegan(true);
   touching_ = true;
   touchPoint_ = point;
 }
 
-void Run::touchMove(stage::Vec2 point) {
+void Session::Impl::touchMove(stage::Vec2 point) {
   stage_->touchMove(point);
   touchPoint_ = point;
 }
 
-void Run::dump(const Command& command) {
+void Session::Impl::dump(const Command& command) {
   TraceEvent event = trace_.event("node");
   event.members.emplace_back("path", command.target.text);
   const stage::Node* node = findTargetNode(command.target);
@@ -284,13 +304,13 @@ void Run::dump(const Command& command) {
   trace_.write(event);
 }
 
-void Run::writeSettings() {
+void Session::Impl::writeSettings() {
   TraceEvent event = trace_.event("settings");
   event.members.emplace_back("values", RawJson{settingsObject(stage::settings().all())});
   trace_.write(event);
 }
 
-void Run::execute(const Command& command) {
+void Session::Impl::play(const Command& command) {
   stage::Vec2 point, end;
   switch (command.op) {
     case Op::Invalid:
@@ -361,6 +381,12 @@ void Run::execute(const Command& command) {
     case Op::Bridge:
       handleIncomingBridgeText(command.text);
       break;
+    case Op::Background:
+      app_.applicationDidEnterBackground();
+      break;
+    case Op::Foreground:
+      app_.applicationWillEnterForeground();
+      break;
     case Op::Set:
       if (const bool* b = std::get_if<bool>(&command.value)) {
         stage::settings().setBool(command.text, *b);
@@ -390,28 +416,32 @@ void Run::execute(const Command& command) {
   }
 }
 
-int Run::play(const std::vector<Command>& commands) {
-  std::string storeDir = options_.storeDir;
-  const bool freshStore = storeDir.empty();
-  if (freshStore) storeDir = makeTempDir();
+bool Session::Impl::open(stage::Size window) {
+  storeDir_ = options_.storeDir;
+  freshStore_ = storeDir_.empty();
+  if (freshStore_) storeDir_ = makeTempDir();
   // The log goes to the trace from before the store is opened: a store set aside says so there.
-  stage::LogSink previousSink;
   if (options_.log) {
-    previousSink = stage::setLogSink([this](const std::string& tag, const std::string& text) {
+    previousSink_ = stage::setLogSink([this](const std::string& tag, const std::string& text) {
       TraceEvent event = trace_.event("log");
       event.members.emplace_back("tag", tag);
       event.members.emplace_back("text", text);
       trace_.write(event);
     });
   }
-  std::unique_ptr<stage::SettingsStore> store = storeDir.empty() ? nullptr : openSettingsStore(storeDir);
+  std::unique_ptr<stage::SettingsStore> store = storeDir_.empty() ? nullptr : openSettingsStore(storeDir_);
   if (!store) {
-    std::fprintf(stderr, "nursery: cannot open a settings store in \"%s\"\n", storeDir.c_str());
-    if (freshStore && !storeDir.empty()) removeFolder(storeDir);
-    if (options_.log) stage::setLogSink(std::move(previousSink));
-    return kRunCannotStart;
+    std::fprintf(stderr, "nursery: cannot open a settings store in \"%s\"\n", storeDir_.c_str());
+    if (freshStore_ && !storeDir_.empty()) removeFolder(storeDir_);
+    if (options_.log) stage::setLogSink(std::move(previousSink_));
+    return false;
   }
-  if (!commands.empty() && commands.front().op == Op::Window) window_ = commands.front().window;
+  window_ = window;
+  // The game's random generator starts every run where the C library starts a process, so a
+  // run gives the same trace whatever ran before it in the process.
+  // (glibc's: a state of 0 with the standard multiplier and addend; seed48 sets those too).
+  unsigned short initialState[3] = {0, 0, 0};
+  seed48(initialState);
 
   stage::HeadlessOptions stageOptions;
   stageOptions.windowSize = window_;
@@ -423,43 +453,88 @@ int Run::play(const std::vector<Command>& commands) {
 
   // A failed look-up of content ends the run; the engine carries on with an inert stand-in until
   // the command under way returns, and nothing more is traced.
-  stage::ContentErrorHandler previousHandler =
+  previousHandler_ =
       stage::setContentErrorHandler([this](const std::string& message) { fail(line_, message); });
-  BridgeChannel* previousChannel = setBridgeChannel(&channel_);
+  previousChannel_ = setBridgeChannel(&channel_);
   installObservers();
+  opened_ = true;
+  return true;
+}
 
-  for (const Command& command : commands) {
-    if (stopped()) break;
-    line_ = command.line;
-    if (command.op != Op::Invalid && needsLaunch(command.op) && !launched_) {
-      launch();
-      if (stopped()) break;
-    }
-    execute(command);
+void Session::Impl::execute(const Command& command) {
+  if (!opened_ || finished_ || stopped()) return;
+  line_ = command.line;
+  if (command.op != Op::Invalid && needsLaunch(command.op) && !launched_) {
+    launch();
+    if (stopped()) return;
   }
+  play(command);
+}
+
+int Session::Impl::finish() {
+  if (!opened_) return kRunCannotStart;
+  if (finished_) return failed_ ? kRunScriptError : kRunOk;
   if (!stopped() && !launched_) {
     line_ = 0;  // the launch at the end of a script that never needed it
     launch();
   }
+  finished_ = true;
   const int status = failed_ ? kRunScriptError : kRunOk;
 
   // Tearing the stage down runs the scene's exit code: none of it belongs in the trace, and
   // none of it may fail the run.
   trace_.close();
   stage::setStrictMode(false);
-  setBridgeChannel(previousChannel);
+  setBridgeChannel(previousChannel_);
   stage_.reset();
-  if (options_.log) stage::setLogSink(std::move(previousSink));
-  stage::setContentErrorHandler(std::move(previousHandler));
-  if (freshStore) removeFolder(storeDir);
+  if (options_.log) stage::setLogSink(std::move(previousSink_));
+  stage::setContentErrorHandler(std::move(previousHandler_));
+  if (freshStore_) removeFolder(storeDir_);
   return status;
 }
 
-}  // namespace
+Session::Session(const RunOptions& options, TraceSink& sink)
+    : impl_(std::make_unique<Impl>(options, sink)) {}
+
+Session::~Session() {
+  impl_->finish();
+}
+
+bool Session::open(stage::Size window) {
+  return impl_->open(window);
+}
+void Session::execute(const Command& command) {
+  impl_->execute(command);
+}
+int Session::finish() {
+  return impl_->finish();
+}
+bool Session::stopped() const {
+  return impl_->stopped();
+}
+bool Session::exited() const {
+  return impl_->exited();
+}
+bool Session::failed() const {
+  return impl_->failed();
+}
+bool Session::launched() const {
+  return impl_->launched();
+}
+bool Session::touching() const {
+  return impl_->touching();
+}
 
 int runScript(const std::vector<Command>& commands, const RunOptions& options, TraceSink& sink) {
-  Run run(options, sink);
-  return run.play(commands);
+  stage::Size window{960, 640};
+  if (!commands.empty() && commands.front().op == Op::Window) window = commands.front().window;
+  Session session(options, sink);
+  if (!session.open(window)) return kRunCannotStart;
+  for (const Command& command : commands) {
+    if (session.stopped()) break;
+    session.execute(command);
+  }
+  return session.finish();
 }
 
 namespace {

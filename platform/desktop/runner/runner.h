@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runner/script.h"
 #include "runner/trace.h"
+#include "stage/geometry.h"
 
 namespace desktop {
 
@@ -20,6 +22,9 @@ struct RunOptions {
   std::function<bool(const std::string& path)> screenshot;
   // Called after every frame the run steps (the `shots` command takes its pictures from it).
   std::function<void()> afterFrame;
+  // Called just before (false) and just after (true) each touch begin is handed to the stage,
+  // with no frame in between (the monkey tells from it whether the touch had any effect).
+  std::function<void(bool after)> aroundTouchBegan;
 };
 
 // The screenshot writer that `run`, `check` and `demo` give their runs; the desktop player
@@ -34,6 +39,37 @@ inline constexpr int kRunScriptError = 2;  // a script error or a content error
 
 // The message of the error event a shot command writes until screenshots exist.
 inline constexpr const char* kShotUnavailable = "screenshots need the desktop player";
+
+// One run, played a command at a time: what runScript does, for callers that choose each
+// command after looking at the stage (the monkey). The session owns the engine from open() to
+// finish() (or its destruction); only one may be open at a time.
+class Session {
+ public:
+  Session(const RunOptions& options, TraceSink& sink);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the settings store and sets the stage up with a window of `window` pixels; false
+  // (after a message on standard error) when no store could be opened. The game's random
+  // generator is put back to the state a fresh process starts with.
+  bool open(stage::Size window);
+  // Plays one command, launching the game first when the command needs it. Does nothing once
+  // the run has stopped. A window command is ignored (the window is open()'s).
+  void execute(const Command& command);
+  // Launches the game if no command did, tears the stage down and returns the exit status.
+  int finish();
+
+  bool stopped() const;  // the game quit or the run failed
+  bool exited() const;   // the game quit
+  bool failed() const;   // a script or content error
+  bool launched() const;
+  bool touching() const;  // the run's finger is down
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Plays `commands` (from parseScript) and returns the exit status. The run owns the engine while
 // it lasts: it resets it on entry and on exit.

@@ -312,6 +312,10 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
         command.target.kind == Target::Kind::Point) {
       command = invalid(number, "dump needs a node path or an @picture, not coordinates");
     }
+  } else if (word == "background") {
+    noArguments(Op::Background);
+  } else if (word == "foreground") {
+    noArguments(Op::Foreground);
   } else if (word == "settings") {
     noArguments(Op::Settings);
   } else if (word == "shot") {

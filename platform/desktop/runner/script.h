@@ -40,6 +40,8 @@ enum class Op {
   Drag,
   Key,
   Bridge,
+  Background,  // the app leaves the foreground: the frame loop stops
+  Foreground,  // the app returns: the frame loop restarts
   Set,
   Dump,
   Settings,

@@ -1,0 +1,35 @@
+// What the monkey reads off the stage, and how it writes points.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "stage/geometry.h"
+
+namespace stage {
+class Node;
+}
+
+namespace desktop {
+
+inline constexpr float kMonkeyWidth = 960.0f;  // the design area
+inline constexpr float kMonkeyHeight = 640.0f;
+
+// "X,Y" with two decimals: what the script holds, so the run and its replay touch one point.
+std::string pointText(stage::Vec2 p);
+// Within the design area (a real finger cannot leave the window).
+stage::Vec2 clampToScreen(stage::Vec2 p);
+
+// Everything about the stage a touch handler can change at once, folded into one number: the
+// fade, the listeners, and each node's position, scale, rotation, visibility, opacity, z-order,
+// children, running actions and picture, and whether an emitter is active.
+uint64_t stageFingerprint();
+
+// Whether `node` or one below it is an exit menu.
+bool holdsExitMenu(const stage::Node* node);
+// Whether the exit menu's "yes" can be touched: shown, with its centre on the screen.
+bool exitButtonOnScreen(stage::Node* scene);
+// Whether the scene's touch gate is open: "touchState" true, "touchStateParentScene" false.
+bool gateOpen();
+
+}  // namespace desktop
