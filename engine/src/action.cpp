@@ -7,10 +7,14 @@
 
 namespace stage {
 
-void Action::start(Node* target) { target_ = target; }
+void Action::start(Node* target) {
+  target_ = target;
+}
 
 namespace {
-double sanitizedDuration(double d) { return (std::isnan(d) || d < 0.0) ? 0.0 : d; }
+double sanitizedDuration(double d) {
+  return (std::isnan(d) || d < 0.0) ? 0.0 : d;
+}
 }  // namespace
 
 FiniteAction::FiniteAction(double duration) : duration_(sanitizedDuration(duration)) {}
@@ -36,6 +40,8 @@ double FiniteAction::step(double dt) {
   return 0.0;
 }
 
-void FiniteAction::seekTime(double seconds) { update(duration_ > 0.0 ? seconds / duration_ : 1.0); }
+void FiniteAction::seekTime(double seconds) {
+  update(duration_ > 0.0 ? seconds / duration_ : 1.0);
+}
 
 }  // namespace stage

@@ -57,7 +57,8 @@ class Composite : public FiniteAction {
 class Sequence : public Composite {
  public:
   Sequence(std::vector<FiniteActionPtr> actions, double total, std::vector<double> starts)
-      : Composite(std::move(actions), total), starts_(std::move(starts)),
+      : Composite(std::move(actions), total),
+        starts_(std::move(starts)),
         started_(actions_.size(), false) {}
 
   void start(Node* target) override {
@@ -134,7 +135,8 @@ class Spawn : public Composite {
 class Repeat : public FiniteAction {
  public:
   Repeat(FiniteActionPtr inner, uint32_t times)
-      : FiniteAction(inner->duration() * static_cast<double>(times)), inner_(std::move(inner)),
+      : FiniteAction(inner->duration() * static_cast<double>(times)),
+        inner_(std::move(inner)),
         times_(times) {}
   void start(Node* target) override {
     FiniteAction::start(target);
@@ -304,7 +306,8 @@ class Animate : public FiniteAction {
  public:
   Animate(std::vector<std::string> pictures, double delay, uint32_t loops)
       : FiniteAction(delay * static_cast<double>(pictures.size()) * loops),
-        pictures_(std::move(pictures)), loops_(loops) {}
+        pictures_(std::move(pictures)),
+        loops_(loops) {}
   void start(Node* target) override {
     FiniteAction::start(target);
     shown_ = -1;
@@ -354,7 +357,9 @@ FiniteActionPtr makeInstant(std::function<void(Node*)> fire) {
 
 }  // namespace
 
-FiniteActionPtr delayTime(double seconds) { return std::make_unique<DelayTime>(seconds); }
+FiniteActionPtr delayTime(double seconds) {
+  return std::make_unique<DelayTime>(seconds);
+}
 
 FiniteActionPtr callFunc(std::function<void()> fn) {
   return makeInstant([fn = std::move(fn)](Node*) {
@@ -390,21 +395,49 @@ ActionPtr repeatForever(FiniteActionPtr action) {
   return std::make_unique<RepeatForever>(std::move(action));
 }
 
-FiniteActionPtr moveTo(double s, Vec2 p) { return std::make_unique<MoveTo>(s, p, false); }
-FiniteActionPtr moveBy(double s, Vec2 d) { return std::make_unique<MoveTo>(s, d, true); }
-FiniteActionPtr scaleTo(double s, float k) { return std::make_unique<ScaleTo>(s, k, k); }
-FiniteActionPtr scaleTo(double s, float kx, float ky) { return std::make_unique<ScaleTo>(s, kx, ky); }
-FiniteActionPtr rotateBy(double s, float deg) { return std::make_unique<RotateBy>(s, deg, false); }
-FiniteActionPtr rotateTo(double s, float deg) { return std::make_unique<RotateBy>(s, deg, true); }
-FiniteActionPtr fadeIn(double s) { return std::make_unique<FadeTo>(s, 255); }
-FiniteActionPtr fadeOut(double s) { return std::make_unique<FadeTo>(s, 0); }
-FiniteActionPtr fadeTo(double s, uint8_t o) { return std::make_unique<FadeTo>(s, o); }
-FiniteActionPtr tintTo(double s, Color3B c) { return std::make_unique<TintTo>(s, c); }
+FiniteActionPtr moveTo(double s, Vec2 p) {
+  return std::make_unique<MoveTo>(s, p, false);
+}
+FiniteActionPtr moveBy(double s, Vec2 d) {
+  return std::make_unique<MoveTo>(s, d, true);
+}
+FiniteActionPtr scaleTo(double s, float k) {
+  return std::make_unique<ScaleTo>(s, k, k);
+}
+FiniteActionPtr scaleTo(double s, float kx, float ky) {
+  return std::make_unique<ScaleTo>(s, kx, ky);
+}
+FiniteActionPtr rotateBy(double s, float deg) {
+  return std::make_unique<RotateBy>(s, deg, false);
+}
+FiniteActionPtr rotateTo(double s, float deg) {
+  return std::make_unique<RotateBy>(s, deg, true);
+}
+FiniteActionPtr fadeIn(double s) {
+  return std::make_unique<FadeTo>(s, 255);
+}
+FiniteActionPtr fadeOut(double s) {
+  return std::make_unique<FadeTo>(s, 0);
+}
+FiniteActionPtr fadeTo(double s, uint8_t o) {
+  return std::make_unique<FadeTo>(s, o);
+}
+FiniteActionPtr tintTo(double s, Color3B c) {
+  return std::make_unique<TintTo>(s, c);
+}
 
-FiniteActionPtr show() { return makeInstant([](Node* n) { n->setVisible(true); }); }
-FiniteActionPtr hide() { return makeInstant([](Node* n) { n->setVisible(false); }); }
-FiniteActionPtr place(Vec2 p) { return makeInstant([p](Node* n) { n->setPosition(p); }); }
-FiniteActionPtr removeSelf() { return makeInstant([](Node* n) { n->removeFromParent(); }); }
+FiniteActionPtr show() {
+  return makeInstant([](Node* n) { n->setVisible(true); });
+}
+FiniteActionPtr hide() {
+  return makeInstant([](Node* n) { n->setVisible(false); });
+}
+FiniteActionPtr place(Vec2 p) {
+  return makeInstant([p](Node* n) { n->setPosition(p); });
+}
+FiniteActionPtr removeSelf() {
+  return makeInstant([](Node* n) { n->removeFromParent(); });
+}
 
 FiniteActionPtr animate(std::vector<std::string> pictures, double frameDelay, uint32_t loops) {
   return std::make_unique<Animate>(std::move(pictures), frameDelay, loops);

@@ -82,7 +82,8 @@ void ApplicationService::setStopLoopHook(std::function<void()> hook) {
 bool ApplicationService::openDesktopUrl(const std::string& url, std::string* error) {
   if (url.empty() || url[0] == '-' || hasControlChar(url)) {
     log("app", "not handing xdg-open an empty URL, one starting with '-' or control characters");
-    if (error) *error = "not an URL to hand xdg-open: empty, starting with '-' or control characters";
+    if (error)
+      *error = "not an URL to hand xdg-open: empty, starting with '-' or control characters";
     return false;
   }
   std::string program = "xdg-open";

@@ -24,8 +24,12 @@ ContentErrorHandler& currentHandler() {
 
 }  // namespace
 
-void setStrictMode(bool on) { g_strict = on; }
-bool strictMode() { return g_strict; }
+void setStrictMode(bool on) {
+  g_strict = on;
+}
+bool strictMode() {
+  return g_strict;
+}
 
 ContentErrorHandler setContentErrorHandler(ContentErrorHandler handler) {
   std::lock_guard<std::mutex> lock(handlerMutex());

@@ -24,8 +24,9 @@ void collectDrawOrder(Node* root, std::vector<Node*>& out, bool visibleOnly) {
   if (!root) return;
   const size_t first = out.size();
   visit(root, out, visibleOnly);
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                   [](const Node* a, const Node* b) { return a->globalZOrder() < b->globalZOrder(); });
+  std::stable_sort(
+      out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+      [](const Node* a, const Node* b) { return a->globalZOrder() < b->globalZOrder(); });
 }
 
 }  // namespace stage

@@ -38,7 +38,8 @@ double easeValue(Ease curve, double t) {
     case Ease::BounceOut:
       return bounceOut(t);
     case Ease::BounceInOut:
-      return t < 0.5 ? (1.0 - bounceOut(1.0 - 2.0 * t)) * 0.5 : bounceOut(2.0 * t - 1.0) * 0.5 + 0.5;
+      return t < 0.5 ? (1.0 - bounceOut(1.0 - 2.0 * t)) * 0.5
+                     : bounceOut(2.0 * t - 1.0) * 0.5 + 0.5;
     case Ease::CubicIn:
       return t * t * t;
     case Ease::CubicInOut:

@@ -15,7 +15,9 @@ namespace {
 bool g_alive = false;
 }  // namespace
 
-bool Engine::alive() { return g_alive; }
+bool Engine::alive() {
+  return g_alive;
+}
 
 Engine& Engine::instance() {
   static Engine engine;
@@ -40,8 +42,9 @@ void Engine::createServices() {
   files_ = std::make_unique<FileSearch>();
   textures_ = std::make_unique<TextureCache>(*files_);
   FileSearch* files = files_.get();
-  audio_ = std::make_unique<AudioService>(std::make_unique<SilentAudioBackend>(),
-                                          [files](const std::string& name) { return files->resolve(name); });
+  audio_ = std::make_unique<AudioService>(
+      std::make_unique<SilentAudioBackend>(),
+      [files](const std::string& name) { return files->resolve(name); });
   application_ = std::make_unique<ApplicationService>();
   SceneRunner* runner = runner_.get();
   application_->setStopLoopHook([runner] { runner->end(); });

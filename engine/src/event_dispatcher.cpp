@@ -127,7 +127,9 @@ void EventDispatcher::removeAllListeners() {
   compact();
 }
 
-size_t EventDispatcher::listenerCount() const { return entries_.size() - removedInEntries_; }
+size_t EventDispatcher::listenerCount() const {
+  return entries_.size() - removedInEntries_;
+}
 
 bool EventDispatcher::deliverable(const Entry& e) const {
   if (e.removed) return false;
@@ -139,9 +141,12 @@ std::vector<EventDispatcher::EntryPtr> EventDispatcher::ordered(Kind kind) const
   std::vector<EntryPtr> fixedLow, graph, fixedHigh;
   for (const EntryPtr& e : entries_) {
     if (e->kind != kind || !deliverable(*e)) continue;
-    if (e->fixedPriority < 0) fixedLow.push_back(e);
-    else if (e->fixedPriority > 0) fixedHigh.push_back(e);
-    else graph.push_back(e);
+    if (e->fixedPriority < 0)
+      fixedLow.push_back(e);
+    else if (e->fixedPriority > 0)
+      fixedHigh.push_back(e);
+    else
+      graph.push_back(e);
   }
   auto byPriority = [](const EntryPtr& a, const EntryPtr& b) {
     if (a->fixedPriority != b->fixedPriority) return a->fixedPriority < b->fixedPriority;
@@ -219,8 +224,12 @@ void EventDispatcher::endTouch(int id, Vec2 location, bool cancelled) {
   compact();
 }
 
-void EventDispatcher::touchEnded(int id, Vec2 location) { endTouch(id, location, false); }
-void EventDispatcher::touchCancelled(int id, Vec2 location) { endTouch(id, location, true); }
+void EventDispatcher::touchEnded(int id, Vec2 location) {
+  endTouch(id, location, false);
+}
+void EventDispatcher::touchCancelled(int id, Vec2 location) {
+  endTouch(id, location, true);
+}
 
 void EventDispatcher::keyPressed(KeyCode code) {
   ++dispatchDepth_;

@@ -34,8 +34,10 @@ HeadlessStage::~HeadlessStage() {
 }
 
 void HeadlessStage::run(std::shared_ptr<Scene> scene) {
-  if (runner().runningScene()) runner().replaceScene(std::move(scene));
-  else runner().runWithScene(std::move(scene));
+  if (runner().runningScene())
+    runner().replaceScene(std::move(scene));
+  else
+    runner().runWithScene(std::move(scene));
 }
 
 void HeadlessStage::step(int frames) {
@@ -47,12 +49,22 @@ void HeadlessStage::advance(double seconds) {
   step(static_cast<int>(std::ceil(seconds / interval_ - 1e-9)));
 }
 
-double HeadlessStage::now() const { return runner().time(); }
+double HeadlessStage::now() const {
+  return runner().time();
+}
 
-void HeadlessStage::touchDown(Vec2 d, int id) { runner().touchBegan(id, runner().glToView(d)); }
-void HeadlessStage::touchMove(Vec2 d, int id) { runner().touchMoved(id, runner().glToView(d)); }
-void HeadlessStage::touchUp(Vec2 d, int id) { runner().touchEnded(id, runner().glToView(d)); }
-void HeadlessStage::touchCancel(Vec2 d, int id) { runner().touchCancelled(id, runner().glToView(d)); }
+void HeadlessStage::touchDown(Vec2 d, int id) {
+  runner().touchBegan(id, runner().glToView(d));
+}
+void HeadlessStage::touchMove(Vec2 d, int id) {
+  runner().touchMoved(id, runner().glToView(d));
+}
+void HeadlessStage::touchUp(Vec2 d, int id) {
+  runner().touchEnded(id, runner().glToView(d));
+}
+void HeadlessStage::touchCancel(Vec2 d, int id) {
+  runner().touchCancelled(id, runner().glToView(d));
+}
 
 void HeadlessStage::tap(Vec2 design) {
   touchDown(design);
@@ -67,7 +79,9 @@ void HeadlessStage::key(KeyCode code) {
   step();
 }
 
-Scene* HeadlessStage::scene() const { return runner().runningScene(); }
+Scene* HeadlessStage::scene() const {
+  return runner().runningScene();
+}
 
 Node* HeadlessStage::find(const std::string& path) const {
   Scene* root = scene();

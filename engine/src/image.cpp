@@ -233,7 +233,8 @@ bool checkPngChunks(const std::string& path, std::string& error) {
   }
   std::FILE* file = f.get();
   const auto readHeader = [file](int64_t offset, uint8_t* out) {
-    return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, 8, file) == 8;
+    return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, 8, file) == 8;
   };
   return walkChunks(static_cast<int64_t>(fileSize), readHeader, error);
 }

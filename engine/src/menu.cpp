@@ -7,7 +7,8 @@
 namespace stage {
 
 std::shared_ptr<MenuItemImage> MenuItemImage::create(const std::string& normal,
-                                                     const std::string& pressed, Callback callback) {
+                                                     const std::string& pressed,
+                                                     Callback callback) {
   auto item = make<MenuItemImage>();
   if (!item) return nullptr;
   item->callback_ = std::move(callback);
@@ -58,7 +59,9 @@ std::string MenuItemImage::picture() const {
   return normal_ ? normal_->picture() : std::string();
 }
 
-std::shared_ptr<Menu> Menu::create() { return make<Menu>(); }
+std::shared_ptr<Menu> Menu::create() {
+  return make<Menu>();
+}
 
 std::shared_ptr<Menu> Menu::create(std::vector<std::shared_ptr<MenuItemImage>> items) {
   auto menu = make<Menu>();

@@ -19,7 +19,9 @@ Node::~Node() {
   if (Engine::alive()) events().removeListenersForNode(this);
 }
 
-Node::Ptr Node::create() { return make<Node>(); }
+Node::Ptr Node::create() {
+  return make<Node>();
+}
 
 // --- lifecycle ---------------------------------------------------------------------------------
 
@@ -49,7 +51,9 @@ void Node::onExit() {
 
 // --- tree --------------------------------------------------------------------------------------
 
-Node* Node::addChild(Ptr child) { return child ? addChild(child, child->localZ_, child->name_) : nullptr; }
+Node* Node::addChild(Ptr child) {
+  return child ? addChild(child, child->localZ_, child->name_) : nullptr;
+}
 
 Node* Node::addChild(Ptr child, int localZOrder) {
   return child ? addChild(child, localZOrder, child->name_) : nullptr;
@@ -312,9 +316,9 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::compactTimers() {
   if (timerWalkDepth_ > 0) return;
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [](const Timer& t) { return t.removed; }),
-                timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; }),
+      timers_.end());
 }
 
 void Node::stepSchedules(double dt) {
@@ -346,6 +350,8 @@ void Node::stepSchedules(double dt) {
 
 // --- physics stand-in --------------------------------------------------------------------------
 
-void Node::setPhysicsBody(std::shared_ptr<PhysicsBody> body) { physicsBody_ = std::move(body); }
+void Node::setPhysicsBody(std::shared_ptr<PhysicsBody> body) {
+  physicsBody_ = std::move(body);
+}
 
 }  // namespace stage

@@ -4,7 +4,9 @@
 
 namespace stage {
 
-long randomDraw() { return lrand48(); }
+long randomDraw() {
+  return lrand48();
+}
 
 long randomBelow(long n) {
   if (n <= 0) return 0;

@@ -12,7 +12,9 @@ void coverDesignArea(Node& node) {
 }
 }  // namespace
 
-std::shared_ptr<Layer> Layer::create() { return make<Layer>(); }
+std::shared_ptr<Layer> Layer::create() {
+  return make<Layer>();
+}
 
 bool Layer::init() {
   coverDesignArea(*this);
@@ -26,7 +28,9 @@ std::shared_ptr<PhysicsBody> PhysicsBody::createEdgeBox(Size size, float border)
   return body;
 }
 
-std::shared_ptr<Scene> Scene::create() { return make<Scene>(); }
+std::shared_ptr<Scene> Scene::create() {
+  return make<Scene>();
+}
 
 std::shared_ptr<Scene> Scene::createWithPhysics() {
   auto scene = make<Scene>();

@@ -14,7 +14,9 @@ namespace stage {
 
 SceneRunner::SceneRunner() = default;
 
-SceneRunner::~SceneRunner() { end(); }
+SceneRunner::~SceneRunner() {
+  end();
+}
 
 void SceneRunner::createView(const std::string& name) {
   if (hasView()) return;
@@ -96,7 +98,7 @@ void SceneRunner::finishTransition() {
   fadeElapsed_ = fadeDuration_ = 0.0;
   updatePriorityRoots();
   if (old->isRunning()) old->onExit();
-  old.reset();  // destroyed here, unless the game still holds it
+  old.reset();                // destroyed here, unless the game still holds it
   textures().removeUnused();  // the old scene's pictures that the new one does not show
   if (running_) running_->onEnterTransitionDidFinish();
 }
@@ -159,7 +161,9 @@ void SceneRunner::end() {
 
 // --- input -------------------------------------------------------------------------------------
 
-bool SceneRunner::acceptsInput() const { return running_ && !inTransition() && !ended_; }
+bool SceneRunner::acceptsInput() const {
+  return running_ && !inTransition() && !ended_;
+}
 
 void SceneRunner::touchBegan(int id, Vec2 view) {
   if (acceptsInput()) events().touchBegan(id, viewToGL(view));

@@ -6,7 +6,9 @@
 
 namespace stage {
 
-void Scheduler::add(const std::shared_ptr<Node>& node) { nodes_.push_back(node); }
+void Scheduler::add(const std::shared_ptr<Node>& node) {
+  nodes_.push_back(node);
+}
 
 void Scheduler::clear() {
   for (const std::weak_ptr<Node>& w : nodes_) {

@@ -32,7 +32,8 @@ constexpr int64_t kSchemaVersion = 1;
 // How long a call waits for another process (a second game instance) to let go of the file.
 constexpr int kBusyTimeoutMs = 5000;
 
-// Files SQLite may keep next to the store; they belong to it and travel with it when it is set aside.
+// Files SQLite may keep next to the store; they belong to it and travel with it when it is set
+// aside.
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // The `type` column. The value column's storage class must match: INTEGER for kBool and kInt,
@@ -52,9 +53,9 @@ Failure sqliteFailure(sqlite3* db, int code, const std::string& what) {
 }
 
 // Whether the failure shows the file itself to be bad: not a database, damaged, or some other
-// program's. Only such a file is set aside. Anything else (no space for the -shm or the -wal, a file
-// or folder the process may not write, a lock held elsewhere, no memory) says the file cannot be
-// used now; it is left exactly as it is for a later run.
+// program's. Only such a file is set aside. Anything else (no space for the -shm or the -wal, a
+// file or folder the process may not write, a lock held elsewhere, no memory) says the file cannot
+// be used now; it is left exactly as it is for a later run.
 bool showsTheFileIsBad(int code) {
   if (code == Failure::kNotOurs) return true;
   switch (code & 0xff) {
@@ -99,11 +100,13 @@ std::optional<SettingValue> decodeValue(sqlite3_stmt* statement, int typeColumn,
   switch (sqlite3_column_int64(statement, typeColumn)) {
     case kBool:
       if (storage != SQLITE_INTEGER) return std::nullopt;
-      return SettingValue(std::in_place_type<bool>, sqlite3_column_int64(statement, valueColumn) != 0);
+      return SettingValue(std::in_place_type<bool>,
+                          sqlite3_column_int64(statement, valueColumn) != 0);
     case kInt: {
       if (storage != SQLITE_INTEGER) return std::nullopt;
       const sqlite3_int64 value = sqlite3_column_int64(statement, valueColumn);
-      if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+      if (value < std::numeric_limits<int32_t>::min() ||
+          value > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
       }
       return SettingValue(std::in_place_type<int32_t>, static_cast<int32_t>(value));
@@ -138,8 +141,9 @@ int queryFirst(sqlite3* db, const char* sql, std::string* result) {
 // Called inside a write transaction so that two processes opening a new file do not race.
 std::optional<Failure> checkOrCreateSchema(sqlite3* db) {
   std::string objects, applicationId, version;
-  int rc = queryFirst(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                      &objects);
+  int rc = queryFirst(
+      db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+      &objects);
   if (rc == SQLITE_OK) rc = queryFirst(db, "PRAGMA application_id", &applicationId);
   if (rc == SQLITE_OK) rc = queryFirst(db, "PRAGMA user_version", &version);
   if (rc != SQLITE_OK) return sqliteFailure(db, rc, "reading the schema");
@@ -147,15 +151,19 @@ std::optional<Failure> checkOrCreateSchema(sqlite3* db) {
   if (objects == "0" && applicationId == "0" && version == "0") {
     const std::string create =
         "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
-        "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
-        "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+        "PRAGMA application_id = " +
+        std::to_string(kApplicationId) +
+        ";"
+        "PRAGMA user_version = " +
+        std::to_string(kSchemaVersion) + ";";
     rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return sqliteFailure(db, rc, "creating the schema");
     return std::nullopt;
   }
 
   if (applicationId != std::to_string(kApplicationId)) {
-    return Failure{Failure::kNotOurs, "application id " + applicationId + " is not a settings store's"};
+    return Failure{Failure::kNotOurs,
+                   "application id " + applicationId + " is not a settings store's"};
   }
   if (version != std::to_string(kSchemaVersion)) {
     return Failure{Failure::kNotOurs, "unknown schema version " + version};
@@ -167,17 +175,20 @@ std::optional<Failure> checkOrCreateSchema(sqlite3* db) {
     const char* type;
     int pk;
   };
-  static constexpr Column kColumns[] = {{"key", "TEXT", 1}, {"type", "INTEGER", 0}, {"value", "", 0}};
+  static constexpr Column kColumns[] = {
+      {"key", "TEXT", 1}, {"type", "INTEGER", 0}, {"value", "", 0}};
   sqlite3_stmt* statement = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('settings') ORDER BY cid", -1,
-                          &statement, nullptr);
+  rc = sqlite3_prepare_v2(db,
+                          "SELECT name, type, pk FROM pragma_table_info('settings') ORDER BY cid",
+                          -1, &statement, nullptr);
   if (rc != SQLITE_OK) return sqliteFailure(db, rc, "reading the table layout");
   size_t count = 0;
   bool matches = true;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     if (count < std::size(kColumns)) {
       const Column& want = kColumns[count];
-      matches = matches && columnText(statement, 0) == want.name && columnText(statement, 1) == want.type &&
+      matches = matches && columnText(statement, 0) == want.name &&
+                columnText(statement, 1) == want.type &&
                 sqlite3_column_int(statement, 2) == want.pk;
     }
     ++count;
@@ -197,8 +208,8 @@ std::optional<Failure> prepareConnection(sqlite3* db, bool persistent) {
   // The file may have been tampered with; refuse schema tricks that could corrupt it further.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  // Until the file has passed, closing must leave it and its -wal alone: a checkpoint on close would
-  // rewrite the file and then delete the -wal, which may hold the only copy of recent writes.
+  // Until the file has passed, closing must leave it and its -wal alone: a checkpoint on close
+  // would rewrite the file and then delete the -wal, which may hold the only copy of recent writes.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   if (persistent && sqlite3_db_readonly(db, "main") == 1) {
@@ -259,7 +270,8 @@ bool pathExists(const std::string& path) {
 // Renames the store file and its side files to "<file>.corrupt-<unix time>[-n]<suffix>". Nothing is
 // deleted. Returns false when nothing was moved or a file could not be moved.
 bool moveAside(const std::string& file) {
-  const std::string stamp = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  const std::string stamp =
+      file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   std::string aside;
   for (int n = 0;; ++n) {
     aside = n == 0 ? stamp : stamp + "-" + std::to_string(n);
@@ -296,7 +308,8 @@ bool moveAside(const std::string& file) {
 class SqliteSettingsStore final : public SettingsStore {
  public:
   // Opens `file` (":memory:" when `persistent` is false) and takes it into use, or says why not.
-  static std::unique_ptr<SettingsStore> create(const std::string& file, bool persistent, Failure* failure) {
+  static std::unique_ptr<SettingsStore> create(const std::string& file, bool persistent,
+                                               Failure* failure) {
     sqlite3* db = nullptr;
     // One connection, every use of it under mutex_: SQLite's own locking would add nothing.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -308,7 +321,8 @@ class SqliteSettingsStore final : public SettingsStore {
     }
     std::optional<Failure> problem = prepareConnection(db, persistent);
     if (!problem) {
-      std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(db, persistent ? file : ""));
+      std::unique_ptr<SqliteSettingsStore> store(
+          new SqliteSettingsStore(db, persistent ? file : ""));
       problem = store->prepareStatements();
       if (!problem) return store;
     } else {
@@ -395,7 +409,8 @@ class SqliteSettingsStore final : public SettingsStore {
         {&selectAll_, "SELECT key, type, value FROM settings ORDER BY key"},
     };
     for (const auto& entry : statements) {
-      const int rc = sqlite3_prepare_v3(db_, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.statement, nullptr);
+      const int rc = sqlite3_prepare_v3(db_, entry.sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                        entry.statement, nullptr);
       if (rc != SQLITE_OK) return sqliteFailure(db_, rc, "preparing statements");
     }
     return std::nullopt;
@@ -430,7 +445,8 @@ class SqliteSettingsStore final : public SettingsStore {
     inTransaction_ = false;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return;
-    logf(kTag, "committing the writes to %s: %s; they are lost", path_.c_str(), sqlite3_errmsg(db_));
+    logf(kTag, "committing the writes to %s: %s; they are lost", path_.c_str(),
+         sqlite3_errmsg(db_));
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
@@ -470,7 +486,8 @@ class SqliteSettingsStore final : public SettingsStore {
         sqlite3_bind_int(upsert_, 2, kString);
         bindText(upsert_, 3, std::get<std::string>(value));
       }
-      // Outside a transaction the statement commits by itself: once it is done, the write is on disk.
+      // Outside a transaction the statement commits by itself: once it is done, the write is on
+      // disk.
       const int rc = sqlite3_step(upsert_);
       if (rc != SQLITE_DONE) {
         logf(kTag, "writing \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
@@ -488,7 +505,8 @@ class SqliteSettingsStore final : public SettingsStore {
   const std::string path_;
   bool deferred_ = false;
   bool inTransaction_ = false;
-  // Shared so that a write can call it after letting go of the lock while another thread replaces it.
+  // Shared so that a write can call it after letting go of the lock while another thread replaces
+  // it.
   std::shared_ptr<const WriteObserver> observer_;
 };
 
@@ -505,9 +523,11 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& directory)
   const std::string file = (fs::path(directory) / kFileName).string();
 
   Failure failure;
-  if (std::unique_ptr<SettingsStore> store = SqliteSettingsStore::create(file, true, &failure)) return store;
+  if (std::unique_ptr<SettingsStore> store = SqliteSettingsStore::create(file, true, &failure))
+    return store;
   if (!showsTheFileIsBad(failure.code)) {
-    logf(kTag, "cannot open %s now (%s); it is left as it is and this run keeps its settings in memory",
+    logf(kTag,
+         "cannot open %s now (%s); it is left as it is and this run keeps its settings in memory",
          file.c_str(), failure.message.c_str());
     return openInMemory();
   }
@@ -517,9 +537,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& directory)
     logf(kTag, "%s could not be set aside; this run keeps its settings in memory", file.c_str());
     return openInMemory();
   }
-  if (std::unique_ptr<SettingsStore> store = SqliteSettingsStore::create(file, true, &failure)) return store;
-  logf(kTag, "cannot create a fresh store %s (%s); this run keeps its settings in memory", file.c_str(),
-       failure.message.c_str());
+  if (std::unique_ptr<SettingsStore> store = SqliteSettingsStore::create(file, true, &failure))
+    return store;
+  logf(kTag, "cannot create a fresh store %s (%s); this run keeps its settings in memory",
+       file.c_str(), failure.message.c_str());
   return openInMemory();
 }
 

@@ -44,7 +44,8 @@ std::optional<Color4B> singleColor(const Image& image) {
   const uint8_t* p = image.data();
   const size_t bytes = image.stride() * static_cast<size_t>(image.height());
   for (size_t i = 4; i < bytes; i += 4) {
-    if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2] || p[i + 3] != p[3]) return std::nullopt;
+    if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2] || p[i + 3] != p[3])
+      return std::nullopt;
   }
   return Color4B{p[0], p[1], p[2], p[3]};
 }
@@ -84,9 +85,13 @@ const Image* Texture::decode(bool keep) const {
   return nullptr;
 }
 
-const Image* Texture::pixels() const { return decode(true); }
+const Image* Texture::pixels() const {
+  return decode(true);
+}
 
-const Image* Texture::pixelsForUpload() const { return decode(false); }
+const Image* Texture::pixelsForUpload() const {
+  return decode(false);
+}
 
 void Texture::releasePixels() {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
@@ -178,7 +183,8 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
 }
 
 void TextureCache::pruneUndecoded() {
-  undecoded_.erase(undecoded_.begin(), undecoded_.begin() + static_cast<std::ptrdiff_t>(undecodedNext_));
+  undecoded_.erase(undecoded_.begin(),
+                   undecoded_.begin() + static_cast<std::ptrdiff_t>(undecodedNext_));
   undecodedNext_ = 0;
   undecoded_.erase(std::remove_if(undecoded_.begin(), undecoded_.end(),
                                   [](const std::weak_ptr<Texture>& w) { return w.expired(); }),

@@ -67,7 +67,8 @@ void exitMenu::slideIn() {
   runAction(stage::seq(stage::delayTime(kSlideSeconds), stage::callFunc([] {
                          // Unless the panel was dismissed meanwhile (the scene is being replaced).
                          stage::SettingsStore& store = stage::settings();
-                         if (keys::read(store, keys::touchStateParentScene)) keys::write(store, keys::statusExit, true);
+                         if (keys::read(store, keys::touchStateParentScene))
+                           keys::write(store, keys::statusExit, true);
                        })));
 }
 

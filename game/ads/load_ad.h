@@ -12,7 +12,8 @@ class loadAd : public Animations, public Music {
  public:
   std::string typeName() const override { return "loadAd"; }
 
-  // Remembers `layer` and `menu`, then sends "loadAdMobInterstitial" with {"bundleid": "loadADMob"}.
+  // Remembers `layer` and `menu`, then sends "loadAdMobInterstitial" with {"bundleid":
+  // "loadADMob"}.
   void loadInterAd(stage::Node* layer, stage::Menu* menu);
 
  private:

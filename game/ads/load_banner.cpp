@@ -28,7 +28,8 @@ void loadBanner::setSceneScale(stage::Node* sceneLayer) {
       // The height comes from the Java side; a wrong one would squeeze the scene to nothing or
       // mirror it. The scene keeps its full height as if there were no banner.
       if (refusedBanner_ != banner) {  // once per layer and height: the main menu asks every 0.2 s
-        stage::logf(kLogTag, "banner height %d does not fit a screen %d high; the scene keeps its height",
+        stage::logf(kLogTag,
+                    "banner height %d does not fit a screen %d high; the scene keeps its height",
                     static_cast<int>(banner), deviceHeight);
         refusedBanner_ = banner;
       }

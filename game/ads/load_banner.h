@@ -21,6 +21,6 @@ class loadBanner : public stage::Layer {
   void setScale();
 
  private:
-  stage::Node* bannerScene_ = nullptr;  // the layer that last asked for a banner; kept only
+  stage::Node* bannerScene_ = nullptr;    // the layer that last asked for a banner; kept only
   std::optional<int32_t> refusedBanner_;  // the banner height last refused (and logged)
 };

@@ -29,11 +29,15 @@ std::shared_ptr<stage::Scene> buildFirstScene() {
   return Policy::createScene();
 }
 
-void rememberDeviceSceneHeight() { g_deviceSceneHeight = currentDeviceSceneHeight(); }
+void rememberDeviceSceneHeight() {
+  g_deviceSceneHeight = currentDeviceSceneHeight();
+}
 
 }  // namespace
 
-AppDelegate::AppDelegate() { installGameScenes(); }
+AppDelegate::AppDelegate() {
+  installGameScenes();
+}
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::setFirstSceneFactory(FirstSceneFactory factory) {
@@ -67,11 +71,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
   return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { stage::runner().stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+  stage::runner().stopAnimation();
+}
 
-void AppDelegate::applicationWillEnterForeground() { stage::runner().startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+  stage::runner().startAnimation();
+}
 
-int deviceSceneHeight() { return g_deviceSceneHeight; }
+int deviceSceneHeight() {
+  return g_deviceSceneHeight;
+}
 
 void setWindowSizeInPixels(stage::Size pixels) {
   stage::runner().setWindowSize(pixels);

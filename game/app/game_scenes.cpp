@@ -1,10 +1,10 @@
 #include "app/game_scenes.h"
 
 #include "scenes/activities/arts_crafts/arts_crafts.h"
+#include "scenes/activities/eating/eating.h"
 #include "scenes/activities/festival/festival.h"
 #include "scenes/activities/play_time/play_time.h"
 #include "scenes/activities/room_cleaning/room_cleaning.h"
-#include "scenes/activities/eating/eating.h"
 #include "scenes/activities/spa/spa.h"
 #include "scenes/front/main_menu.h"
 #include "scenes/front/selection.h"
@@ -34,4 +34,6 @@ SceneTable gameScenes() {
 
 }  // namespace
 
-void installGameScenes() { installSceneTable(gameScenes()); }
+void installGameScenes() {
+  installSceneTable(gameScenes());
+}

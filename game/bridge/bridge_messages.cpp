@@ -130,8 +130,9 @@ void CPPNativeCallHandler(const std::string& text, const BridgeHost& host) {
   if (!name) return;
 
   std::optional<int32_t> bundleId;
-  if (const std::optional<std::string> bundleText = stringMember(
-          json_object_get(root.get(), bridge_messages::kParamsMember), bridge_messages::kBundleId)) {
+  if (const std::optional<std::string> bundleText =
+          stringMember(json_object_get(root.get(), bridge_messages::kParamsMember),
+                       bridge_messages::kBundleId)) {
     bundleId = decimalValue(*bundleText);
   }
 

@@ -8,8 +8,8 @@
 #include "settings/settings_keys.h"
 #include "shared/level_up.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "shared/scene_setup.h"
+#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
@@ -132,7 +132,8 @@ void ActivityFrame::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   runAction(stage::seq(stage::delayTime(1.0), stage::callFunc([this] {
                          started_ = true;
-                         if (stage::Timeline* timeline = mainTimeline()) playTimeline(timeline, "ani0", true);
+                         if (stage::Timeline* timeline = mainTimeline())
+                           playTimeline(timeline, "ani0", true);
                        })));
 }
 
@@ -253,9 +254,21 @@ void ActivityFrame::showGrid(DecorationGrid& grid) {
   }
 }
 
-void ActivityFrame::gridFun() { showGrid(grid_); }
-void ActivityFrame::gridFunOut() { hideGrid(grid_); }
-void ActivityFrame::gridFun1() { showGrid(grid1_); }
-void ActivityFrame::gridFunOut1() { hideGrid(grid1_); }
-void ActivityFrame::gridPageUp() { gridPage_ = (gridPage_ + 1) % kPages; }
-void ActivityFrame::gridPageDown() { gridPage_ = gridPage_ == 0 ? kPages - 1 : gridPage_ - 1; }
+void ActivityFrame::gridFun() {
+  showGrid(grid_);
+}
+void ActivityFrame::gridFunOut() {
+  hideGrid(grid_);
+}
+void ActivityFrame::gridFun1() {
+  showGrid(grid1_);
+}
+void ActivityFrame::gridFunOut1() {
+  hideGrid(grid1_);
+}
+void ActivityFrame::gridPageUp() {
+  gridPage_ = (gridPage_ + 1) % kPages;
+}
+void ActivityFrame::gridPageDown() {
+  gridPage_ = gridPage_ == 0 ? kPages - 1 : gridPage_ - 1;
+}

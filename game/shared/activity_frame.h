@@ -89,7 +89,9 @@ class ActivityFrame : public loadAd {
   // Starts the introduction chain (build step 10).
   virtual void startIntroduction() {}
   // The scene's own burst emitters (particle files), created stopped at (480, 320).
-  virtual std::vector<std::string> burstEmitterFiles() const { return {"particles/explosionNew.plist"}; }
+  virtual std::vector<std::string> burstEmitterFiles() const {
+    return {"particles/explosionNew.plist"};
+  }
   // The timeline whose "ani0" loops once the scene has settled; null for none.
   virtual stage::Timeline* mainTimeline() const { return nullptr; }
   // The festival asks for the video advert instead of an interstitial when it may.
@@ -121,7 +123,8 @@ class ActivityFrame : public loadAd {
   stage::ParticleEmitter* trailEmitter_ = nullptr;
 
  private:
-  void leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene, bool storeHandPointer);
+  void leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene,
+               bool storeHandPointer);
   bool touchIsGated() const;
   void showGrid(DecorationGrid& grid);
   static void hideGrid(DecorationGrid& grid);

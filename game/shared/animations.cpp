@@ -32,16 +32,25 @@ Animations::~Animations() = default;
 void Animations::runScene(std::shared_ptr<Scene> scene) {
   // The exit panel, if one was up, leaves with the old scene: the new one starts with it closed.
   SettingsStore& store = settings();
-  if (keys::read(store, keys::touchStateParentScene)) keys::write(store, keys::touchStateParentScene, false);
+  if (keys::read(store, keys::touchStateParentScene))
+    keys::write(store, keys::touchStateParentScene, false);
   if (keys::read(store, keys::statusExit)) keys::write(store, keys::statusExit, false);
   runner().replaceScene(std::move(scene), 0.5);
 }
 
-void Animations::runWithInterScene(std::shared_ptr<Scene> scene) { runScene(std::move(scene)); }
+void Animations::runWithInterScene(std::shared_ptr<Scene> scene) {
+  runScene(std::move(scene));
+}
 
-void Animations::enableSceneTouch() { keys::write(settings(), keys::touchState, true); }
-void Animations::disableSceneTouch() { keys::write(settings(), keys::touchState, false); }
-bool Animations::isSceneTouchEnable() const { return keys::read(settings(), keys::touchState); }
+void Animations::enableSceneTouch() {
+  keys::write(settings(), keys::touchState, true);
+}
+void Animations::disableSceneTouch() {
+  keys::write(settings(), keys::touchState, false);
+}
+bool Animations::isSceneTouchEnable() const {
+  return keys::read(settings(), keys::touchState);
+}
 
 void Animations::scaleUpDown(Node* node, float t, float s1, float s2) {
   node->runAction(repeatForever(
@@ -49,7 +58,8 @@ void Animations::scaleUpDown(Node* node, float t, float s1, float s2) {
 }
 
 void Animations::shakeNodeEase(Node* node, float dx, float dy, float t) {
-  node->runAction(repeatForever(ease(Ease::ExponentialInOut, seq(moveBy(t, {dx, dy}), moveBy(t, {-dx, -dy})))));
+  node->runAction(
+      repeatForever(ease(Ease::ExponentialInOut, seq(moveBy(t, {dx, dy}), moveBy(t, {-dx, -dy})))));
 }
 
 void Animations::playAnimation(Node* node, int count, const std::string& prefix, float delay,
@@ -78,10 +88,13 @@ void Animations::eyeBlink(Node* node, float hold) {
 
 void Animations::removeNodeFromScreen(Node* node, float delay) {
   node->stopAllActions();
-  node->runAction(seq(delayTime(delay), together(moveBy(0.5, {500, 0}), fadeOut(0.5)), place({-1000, 960})));
+  node->runAction(
+      seq(delayTime(delay), together(moveBy(0.5, {500, 0}), fadeOut(0.5)), place({-1000, 960})));
 }
 
-void Animations::changeTexture(Sprite* sprite, const std::string& file) { sprite->setPicture(file); }
+void Animations::changeTexture(Sprite* sprite, const std::string& file) {
+  sprite->setPicture(file);
+}
 
 bool Animations::checkCollosion(Node* a, Node* b) const {
   return a->boundingBox().intersectsRect(b->boundingBox());
@@ -119,9 +132,9 @@ void Animations::randomSparkle(Node* sparkle) {
 
 void Animations::randomSparkleOnSprite(Node* sparkle, Sprite* target) {
   sparkle->setPosition(randomPoint(target));
-  sparkle->runAction(seq(together(scaleTo(0.2, 1.1f), rotateBy(0.2, 180)), scaleTo(0.2, 0.0f),
-                         delayTime(0.2),
-                         callFunc([this, sparkle, target] { randomSparkleOnSprite(sparkle, target); })));
+  sparkle->runAction(
+      seq(together(scaleTo(0.2, 1.1f), rotateBy(0.2, 180)), scaleTo(0.2, 0.0f), delayTime(0.2),
+          callFunc([this, sparkle, target] { randomSparkleOnSprite(sparkle, target); })));
 }
 
 void Animations::playRandomExpression(Node* layer) {
@@ -144,11 +157,13 @@ int Animations::getQuardent(Vec2 a, Vec2 b) const {
 
 void Animations::iMover(float k, Node* node, Vec2 rest, Vec2 target) {
   node->stopAllActions();
-  const Vec2 w = node->parent() ? node->parent()->convertToWorldSpace(node->position()) : node->position();
+  const Vec2 w =
+      node->parent() ? node->parent()->convertToWorldSpace(node->position()) : node->position();
   logf("animations", "eye position  = %f,%f", w.x, w.y);
   const int q = getQuardent(w, target);
   if (q >= 1 && q <= 4) {
-    node->setPosition(rest.x + k / (960 - w.x) * (target.x - w.x), rest.y + k / (640 - w.y) * (target.y - w.y));
+    node->setPosition(rest.x + k / (960 - w.x) * (target.x - w.x),
+                      rest.y + k / (640 - w.y) * (target.y - w.y));
   } else {
     node->setPosition(w);
   }
@@ -159,7 +174,8 @@ float Animations::getAngle(Vec2 p) const {
   const Size win = runner().winSize();
   const Vec2 c{std::floor(win.width / 2), std::floor(win.height / 2)};
   if (p.x == c.x || p.y == c.y) return 0;
-  const float a = static_cast<float>(std::fabs(std::atan((p.y - c.y) / (p.x - c.x))) * 180.0 / M_PI) + 90.0f;
+  const float a =
+      static_cast<float>(std::fabs(std::atan((p.y - c.y) / (p.x - c.x))) * 180.0 / M_PI) + 90.0f;
   if (p.x > c.x && p.y > c.y) return a + 180;
   if (p.x < c.x && p.y > c.y) return 540 - a;
   if (p.x < c.x && p.y < c.y) return a;

@@ -9,7 +9,8 @@
 #include "stage/settings_store.h"
 #include "stage/timeline.h"
 
-std::shared_ptr<LevelUp> LevelUp::createLevelUp(stage::Menu* menu, stage::Node* layer, uint32_t level) {
+std::shared_ptr<LevelUp> LevelUp::createLevelUp(stage::Menu* menu, stage::Node* layer,
+                                                uint32_t level) {
   auto overlay = stage::Node::make<LevelUp>();
   if (!overlay || !overlay->build(menu, layer, level)) return nullptr;
   return overlay;
@@ -39,8 +40,9 @@ bool LevelUp::build(stage::Menu*, stage::Node* layer, uint32_t level) {
 }
 
 void LevelUp::celebrate(const char* animation, double seconds) {
-  runAction(stage::seq(stage::callFunc([this, animation] { playTimeline(timeline_, animation, false); }),
-                       stage::delayTime(seconds), stage::callFunc([this] { enabled_ = true; })));
+  runAction(
+      stage::seq(stage::callFunc([this, animation] { playTimeline(timeline_, animation, false); }),
+                 stage::delayTime(seconds), stage::callFunc([this] { enabled_ = true; })));
 }
 
 void LevelUp::showLevelEnd() {
@@ -48,7 +50,9 @@ void LevelUp::showLevelEnd() {
   celebrate("ani1", 1.67);
 }
 
-void LevelUp::showGameEnd() { celebrate("ani2", 1.17); }
+void LevelUp::showGameEnd() {
+  celebrate("ani2", 1.17);
+}
 
 void LevelUp::runSceneNumber(uint32_t n) {
   if (n < 1 || n > 7) return;

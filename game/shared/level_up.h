@@ -16,7 +16,8 @@ class Timeline;
 class LevelUp : public Animations, public Music {
  public:
   // The overlay for activity `level` on `layer`, or null when its build fails.
-  static std::shared_ptr<LevelUp> createLevelUp(stage::Menu* menu, stage::Node* layer, uint32_t level);
+  static std::shared_ptr<LevelUp> createLevelUp(stage::Menu* menu, stage::Node* layer,
+                                                uint32_t level);
   std::string typeName() const override { return "LevelUp"; }
 
   virtual bool build(stage::Menu* menu, stage::Node* layer, uint32_t level);

@@ -23,13 +23,22 @@ int Music::playEffect(const std::string& file, bool loop) {
 }
 
 void Music::playEffectWithDelay(const std::string& file, float delay, stage::Node* layer) {
-  layer->runAction(stage::seq(stage::delayTime(delay), stage::callFunc([this, file] { playEffect(file); })));
+  layer->runAction(
+      stage::seq(stage::delayTime(delay), stage::callFunc([this, file] { playEffect(file); })));
 }
 
-void Music::stopAllEffect() { stage::audio().stopAllEffects(); }
-void Music::pauseEffect(int id) { stage::audio().pauseEffect(id); }
-void Music::resumeEffect(int id) { stage::audio().resumeEffect(id); }
-void Music::stopEffect(int id) { stage::audio().stopEffect(id); }
+void Music::stopAllEffect() {
+  stage::audio().stopAllEffects();
+}
+void Music::pauseEffect(int id) {
+  stage::audio().pauseEffect(id);
+}
+void Music::resumeEffect(int id) {
+  stage::audio().resumeEffect(id);
+}
+void Music::stopEffect(int id) {
+  stage::audio().stopEffect(id);
+}
 
 void Music::playbackGroundMusic(const std::string& file) {
   if (musicOn_) stage::audio().playMusic(file, true);
@@ -39,14 +48,18 @@ void Music::stopbackGroundMusic() {
   if (musicOn_) stage::audio().stopMusic();
 }
 
-void Music::setbackGroundMusicVolume(float volume) { stage::audio().setMusicVolume(volume); }
+void Music::setbackGroundMusicVolume(float volume) {
+  stage::audio().setMusicVolume(volume);
+}
 
-bool Music::isBackGroundMusicPlaying() const { return stage::audio().isMusicPlaying(); }
+bool Music::isBackGroundMusicPlaying() const {
+  return stage::audio().isMusicPlaying();
+}
 
 void Music::addSoundButton(stage::Vec2 position, stage::Node* layer) {
   const char* picture = musicOn_ ? kSoundOn : kSoundOff;
-  auto item = stage::MenuItemImage::create(picture, picture,
-                                           [this](stage::MenuItemImage* sender) { menuSoundCallback(sender); });
+  auto item = stage::MenuItemImage::create(
+      picture, picture, [this](stage::MenuItemImage* sender) { menuSoundCallback(sender); });
   item->setPosition(position);
   soundItem_ = item.get();
   auto menu = stage::Menu::create({item});
@@ -55,7 +68,9 @@ void Music::addSoundButton(stage::Vec2 position, stage::Node* layer) {
   layer->addChild(menu, 2);
 }
 
-void Music::addSoundButton(float x, float y, stage::Node* layer) { addSoundButton({x, y}, layer); }
+void Music::addSoundButton(float x, float y, stage::Node* layer) {
+  addSoundButton({x, y}, layer);
+}
 
 void Music::showSoundBtn() {
   if (!soundMenu_) return;

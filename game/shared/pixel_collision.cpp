@@ -18,10 +18,12 @@ bool PixelCollision::collisionWithPoint(stage::Sprite* sprite, stage::Vec2 world
   const stage::Vec2 local = sprite->convertToNodeSpace(worldPoint);
   const stage::Size size = sprite->contentSize();
   // Written so that a point that has no place in the sprite's space (NaN) is outside too.
-  if (!(local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height)) return false;
+  if (!(local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height))
+    return false;
   // Pictures are stored top row first; node space grows upwards.
   const int x = static_cast<int>(std::floor(local.x * image->width() / size.width));
-  const int y = image->height() - 1 - static_cast<int>(std::floor(local.y * image->height() / size.height));
+  const int y =
+      image->height() - 1 - static_cast<int>(std::floor(local.y * image->height() / size.height));
   if (x < 0 || y < 0 || x >= image->width() || y >= image->height()) return false;
   return image->pixel(x, y).a > 0;
 }

@@ -15,11 +15,17 @@ std::shared_ptr<stage::Scene> build(SceneFactory factory) {
 
 }  // namespace
 
-void installSceneTable(const SceneTable& scenes) { table() = scenes; }
+void installSceneTable(const SceneTable& scenes) {
+  table() = scenes;
+}
 
-std::shared_ptr<stage::Scene> createMainMenuScene() { return build(table().mainMenu); }
+std::shared_ptr<stage::Scene> createMainMenuScene() {
+  return build(table().mainMenu);
+}
 
-std::shared_ptr<stage::Scene> createSelectionScene() { return build(table().selection); }
+std::shared_ptr<stage::Scene> createSelectionScene() {
+  return build(table().selection);
+}
 
 std::shared_ptr<stage::Scene> createActivityScene(int n) {
   if (n == kSelectionNumber) return createSelectionScene();

@@ -121,7 +121,8 @@ bool fromJava(JNIEnv* env, jstring text, std::string& out) {
   const jchar* chars = env->GetStringChars(text, nullptr);
   if (chars == nullptr) return false;
   static_assert(sizeof(jchar) == sizeof(char16_t), "jchar is a UTF-16 code unit");
-  out = jni_text::utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
+  out =
+      jni_text::utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
   env->ReleaseStringChars(text, chars);
   return true;
 }
@@ -131,8 +132,10 @@ jstring toJava(JNIEnv* env, const std::string& utf8) {
   // NewStringUTF reads modified UTF-8; plain ASCII without NUL reads the same in both.
   if (jni_text::isModifiedUtf8Safe(utf8)) return env->NewStringUTF(utf8.c_str());
   const std::u16string units = jni_text::utf8ToUtf16(utf8);
-  if (units.size() > static_cast<size_t>(INT32_MAX)) throw std::length_error("text too long for a Java string");
-  return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+  if (units.size() > static_cast<size_t>(INT32_MAX))
+    throw std::length_error("text too long for a Java string");
+  return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                        static_cast<jsize>(units.size()));
 }
 
 // The JNIEnv of the calling thread, attaching the thread for the object's lifetime when it is not
@@ -167,7 +170,9 @@ class ThreadEnv {
   ThreadEnv(const ThreadEnv&) = delete;
   ThreadEnv& operator=(const ThreadEnv&) = delete;
 
-  JNIEnv* get() const { return env_; }
+  JNIEnv* get() const {
+    return env_;
+  }
 
  private:
   JNIEnv* env_ = nullptr;
@@ -228,7 +233,9 @@ void openUrlInJava(const std::string& url) {
   env->DeleteLocalRef(text);
 }
 
-void installUrlHandler() { stage::application().setUrlHandler(openUrlInJava); }
+void installUrlHandler() {
+  stage::application().setUrlHandler(openUrlInJava);
+}
 
 // --- the bridge class ----------------------------------------------------------------------------
 
@@ -275,7 +282,8 @@ jboolean JNICALL nativeInit(JNIEnv* env, jclass, jstring dataDir, jstring assetR
     }
     std::unique_ptr<stage::SettingsStore> store = stage::SettingsStore::open(directory);
     if (store == nullptr) {
-      stage::logf(kTag, "nativeInit: no settings store in %s; settings stay in memory", directory.c_str());
+      stage::logf(kTag, "nativeInit: no settings store in %s; settings stay in memory",
+                  directory.c_str());
       return JNI_FALSE;
     }
     // A store file that cannot be opened now is left alone: the store opened is then in memory.
@@ -290,7 +298,8 @@ jboolean JNICALL nativeInit(JNIEnv* env, jclass, jstring dataDir, jstring assetR
 void JNICALL nativeLaunch(JNIEnv* env, jclass, jint width, jint height) {
   guarded(env, "nativeLaunch", [&] {
     if (width <= 0 || height <= 0) {
-      stage::logf(kTag, "nativeLaunch: surface %d x %d ignored", static_cast<int>(width), static_cast<int>(height));
+      stage::logf(kTag, "nativeLaunch: surface %d x %d ignored", static_cast<int>(width),
+                  static_cast<int>(height));
       return;
     }
     setWindowSizeInPixels({static_cast<float>(width), static_cast<float>(height)});
@@ -372,8 +381,10 @@ jstring JNICALL nativeSettingString(JNIEnv* env, jclass, jstring key, jstring fa
   });
 }
 
-// Common part of the setters: the key and the store, or false (logged) when the write can't be made.
-bool writeTarget(JNIEnv* env, const char* entry, jstring key, std::string& name, stage::SettingsStore*& store) {
+// Common part of the setters: the key and the store, or false (logged) when the write can't be
+// made.
+bool writeTarget(JNIEnv* env, const char* entry, jstring key, std::string& name,
+                 stage::SettingsStore*& store) {
   store = usableStore();
   if (key == nullptr || store == nullptr) {
     stage::logf(kTag, "%s: %s; write dropped", entry, key == nullptr ? "null key" : "before init");
@@ -386,7 +397,8 @@ void JNICALL nativeSetSettingBool(JNIEnv* env, jclass, jstring key, jboolean val
   guarded(env, "nativeSetSettingBool", [&] {
     std::string name;
     stage::SettingsStore* store = nullptr;
-    if (writeTarget(env, "nativeSetSettingBool", key, name, store)) store->setBool(name, value == JNI_TRUE);
+    if (writeTarget(env, "nativeSetSettingBool", key, name, store))
+      store->setBool(name, value == JNI_TRUE);
   });
 }
 
@@ -433,7 +445,8 @@ JNINativeMethod nativeMethod(const char* name, const char* signature, Function* 
   return {const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function)};
 }
 
-bool registerNatives(JNIEnv* env, jclass type, const JNINativeMethod* methods, jint count, const char* className) {
+bool registerNatives(JNIEnv* env, jclass type, const JNINativeMethod* methods, jint count,
+                     const char* className) {
   if (env->RegisterNatives(type, methods, count) == JNI_OK) return true;
   takeException(env, "RegisterNatives");
   stage::logf(kTag, "could not register the native methods of %s", className);
@@ -446,15 +459,18 @@ void bindBridgeClass(JNIEnv* env) {
   jclass local = env->FindClass(build_settings::kBridgeClass);
   if (local == nullptr) {
     env->ExceptionClear();
-    stage::logf(kTag, "bridge class %s not found; messages to Java are dropped", build_settings::kBridgeClass);
+    stage::logf(kTag, "bridge class %s not found; messages to Java are dropped",
+                build_settings::kBridgeClass);
     return;
   }
   g_bridgeClass = static_cast<jclass>(env->NewGlobalRef(local));
-  jmethodID receive = env->GetStaticMethodID(local, java_bridge::kReceiveMethod, java_bridge::kReceiveSignature);
+  jmethodID receive =
+      env->GetStaticMethodID(local, java_bridge::kReceiveMethod, java_bridge::kReceiveSignature);
   if (receive == nullptr) {
     env->ExceptionClear();
-    stage::logf(kTag, "%s.%s%s not found; messages to Java are dropped", build_settings::kBridgeClass,
-                java_bridge::kReceiveMethod, java_bridge::kReceiveSignature);
+    stage::logf(kTag, "%s.%s%s not found; messages to Java are dropped",
+                build_settings::kBridgeClass, java_bridge::kReceiveMethod,
+                java_bridge::kReceiveSignature);
   }
   const JNINativeMethod methods[] = {
       nativeMethod(java_bridge::kNativeHandler, "(Ljava/lang/String;)V", &nativeCallHandler),
@@ -462,8 +478,8 @@ void bindBridgeClass(JNIEnv* env) {
   jmethodID openUrl = env->GetStaticMethodID(local, kOpenUrlMethod, kOpenUrlSignature);
   if (openUrl == nullptr) {
     env->ExceptionClear();
-    stage::logf(kTag, "%s.%s%s not found; URLs the game opens are dropped", build_settings::kBridgeClass,
-                kOpenUrlMethod, kOpenUrlSignature);
+    stage::logf(kTag, "%s.%s%s not found; URLs the game opens are dropped",
+                build_settings::kBridgeClass, kOpenUrlMethod, kOpenUrlSignature);
   }
   registerNatives(env, local, methods, 1, build_settings::kBridgeClass);
   env->DeleteLocalRef(local);
@@ -494,14 +510,17 @@ bool bindEngineClass(JNIEnv* env) {
       nativeMethod("nativeResume", "()V", &nativeResume),
       nativeMethod("nativeSettingBool", "(Ljava/lang/String;Z)Z", &nativeSettingBool),
       nativeMethod("nativeSettingInt", "(Ljava/lang/String;I)I", &nativeSettingInt),
-      nativeMethod("nativeSettingString", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+      nativeMethod("nativeSettingString",
+                   "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
                    &nativeSettingString),
       nativeMethod("nativeSetSettingBool", "(Ljava/lang/String;Z)V", &nativeSetSettingBool),
       nativeMethod("nativeSetSettingInt", "(Ljava/lang/String;I)V", &nativeSetSettingInt),
-      nativeMethod("nativeSetSettingString", "(Ljava/lang/String;Ljava/lang/String;)V", &nativeSetSettingString),
+      nativeMethod("nativeSetSettingString", "(Ljava/lang/String;Ljava/lang/String;)V",
+                   &nativeSetSettingString),
       nativeMethod("nativeSendFromNewThread", "(Ljava/lang/String;)V", &nativeSendFromNewThread),
   };
-  const bool ok = registerNatives(env, local, methods, static_cast<jint>(std::size(methods)), kEngineClass);
+  const bool ok =
+      registerNatives(env, local, methods, static_cast<jint>(std::size(methods)), kEngineClass);
   env->DeleteLocalRef(local);
   return ok;
 }
@@ -547,7 +566,8 @@ extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
   g_receiveMethod = nullptr;
   g_openUrlMethod = nullptr;
   JNIEnv* env = nullptr;
-  if (g_bridgeClass != nullptr && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
+  if (g_bridgeClass != nullptr &&
+      vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
     env->DeleteGlobalRef(g_bridgeClass);
   }
   g_bridgeClass = nullptr;

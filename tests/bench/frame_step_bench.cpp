@@ -23,10 +23,15 @@ void BM_FrameStepWithLoopingChains(benchmark::State& state) {
   headless.run(scene);
   for (auto _ : state) stage::runner().step(1.0 / 30.0);
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["ns_per_node"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * n),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
-BENCHMARK(BM_FrameStepWithLoopingChains)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameStepWithLoopingChains)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);

@@ -30,8 +30,12 @@ void frameOf(benchmark::State& state, SceneFactory makeScene) {
   }
 }
 
-void BM_MainMenuFrame(benchmark::State& state) { frameOf(state, createMainMenuScene); }
-void BM_SelectionHubFrame(benchmark::State& state) { frameOf(state, createSelectionScene); }
+void BM_MainMenuFrame(benchmark::State& state) {
+  frameOf(state, createMainMenuScene);
+}
+void BM_SelectionHubFrame(benchmark::State& state) {
+  frameOf(state, createSelectionScene);
+}
 void BM_SpaFrame(benchmark::State& state) {
   frameOf(state, [] { return createActivityScene(1); });
 }

@@ -109,7 +109,9 @@ void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
   }
 }
 
-std::shared_ptr<stage::Scene> spa() { return createActivityScene(1); }
+std::shared_ptr<stage::Scene> spa() {
+  return createActivityScene(1);
+}
 
 void BM_SceneChange_MenuToHub(benchmark::State& state) {
   sceneChange(state, createMainMenuScene, createSelectionScene);
@@ -117,8 +119,12 @@ void BM_SceneChange_MenuToHub(benchmark::State& state) {
 void BM_SceneChange_HubToMenu(benchmark::State& state) {
   sceneChange(state, createSelectionScene, createMainMenuScene);
 }
-void BM_SceneChange_HubToSpa(benchmark::State& state) { sceneChange(state, createSelectionScene, spa); }
-void BM_SceneChange_SpaReplay(benchmark::State& state) { sceneChange(state, spa, spa); }
+void BM_SceneChange_HubToSpa(benchmark::State& state) {
+  sceneChange(state, createSelectionScene, spa);
+}
+void BM_SceneChange_SpaReplay(benchmark::State& state) {
+  sceneChange(state, spa, spa);
+}
 
 // A scene's build time: from its factory's call to its first drawn frame (the step that starts
 // the fade and the frame drawn after it), from the hub. Argument: the activity number (7: the
@@ -146,10 +152,12 @@ void BM_LevelEndFrame(benchmark::State& state) {
   stage::HeadlessStage headless(gameOptions());
   installGameScenes();
   addSearchPaths();
-  stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)),
+                                    static_cast<int>(state.range(1)));
   headless.run(spa());
   headless.advance(3.0);
-  auto* frame = dynamic_cast<ActivityFrame*>(stage::runner().runningScene()->children().front().get());
+  auto* frame =
+      dynamic_cast<ActivityFrame*>(stage::runner().runningScene()->children().front().get());
   if (frame) frame->showLevelEndOverlay();
   WorstFrame settle;
   play(out, settle, 90);  // the overlay's entry has settled
@@ -168,7 +176,11 @@ BENCHMARK(BM_SceneChange_MenuToHub)->UseManualTime()->Iterations(5)->Unit(benchm
 BENCHMARK(BM_SceneChange_HubToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_HubToSpa)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_SpaReplay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneBuildToFirstFrame)->UseManualTime()->DenseRange(0, 7)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneBuildToFirstFrame)
+    ->UseManualTime()
+    ->DenseRange(0, 7)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelEndFrame)
     ->UseManualTime()
     ->Args({960, 640})

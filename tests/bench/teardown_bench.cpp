@@ -19,8 +19,9 @@ stage::TouchListener claimNothing() {
 
 void perItem(benchmark::State& state, int64_t n) {
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["ns_per_item"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_item"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * n),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TeardownNodesWithListeners(benchmark::State& state) {
@@ -46,7 +47,8 @@ void BM_RemoveListenersOneByOne(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<stage::ListenerId> ids;
-    for (int64_t i = 0; i < n; ++i) ids.push_back(stage::events().addTouchListener(claimNothing(), scene.get()));
+    for (int64_t i = 0; i < n; ++i)
+      ids.push_back(stage::events().addTouchListener(claimNothing(), scene.get()));
     state.ResumeTiming();
     for (stage::ListenerId id : ids) stage::events().removeListener(id);
   }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "support/test_support.h"
 #include "runner/script.h"
 #include "runner/trace.h"
 #include "stage/application_service.h"
@@ -20,6 +19,7 @@
 #include "stage/events.h"
 #include "stage/node.h"
 #include "stage/scene.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ class RunnerTest : public testing::Test {
     g_onKey = nullptr;
   }
 
-  static Outcome play(const std::string& script, bool log = false, const std::string& storeDir = "") {
+  static Outcome play(const std::string& script, bool log = false,
+                      const std::string& storeDir = "") {
     desktop::MemorySink sink;
     desktop::RunOptions options;
     options.log = log;
@@ -388,7 +389,8 @@ TEST_F(RunnerTest, AStoreSetAsideIsReportedInTheTraceWithTheLogAndOnStandardErro
     const std::string said = "setting it aside and starting afresh";
     const std::vector<std::string> logs = outcome.of("log");
     const bool traced = std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
-      return line.rfind(R"({"t":0.000,"f":0,"ev":"log","tag":"settings","text":"the store )", 0) == 0 &&
+      return line.rfind(R"({"t":0.000,"f":0,"ev":"log","tag":"settings","text":"the store )", 0) ==
+                 0 &&
              line.find(said) != std::string::npos;
     });
     EXPECT_EQ(traced, log);

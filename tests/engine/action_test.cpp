@@ -44,27 +44,93 @@ struct ActionCase {
 
 TEST(Action, PropertyValuesAtGivenTimes) {
   const std::vector<ActionCase> cases = {
-      {"moveTo halfway", [] { return moveTo(1.0, {100, 50}); }, 0.5, [](const Node& n) { return n.positionX(); }, 50},
-      {"moveTo done", [] { return moveTo(1.0, {100, 50}); }, 2.0, [](const Node& n) { return n.positionY(); }, 50},
-      {"moveBy adds", [] { return seq(moveBy(0.5, {10, 0}), moveBy(0.5, {10, 0})); }, 1.0, [](const Node& n) { return n.positionX(); }, 20},
-      {"scaleTo xy", [] { return scaleTo(1.0, 2.0f, 3.0f); }, 0.5, [](const Node& n) { return n.scaleY(); }, 2},
-      {"rotateBy", [] { return rotateBy(2.0, 180); }, 1.0, [](const Node& n) { return n.rotation(); }, 90},
-      {"fadeOut", [] { return fadeOut(1.0); }, 0.5, [](const Node& n) { return float(n.opacity()); }, 128},
-      {"fadeTo", [] { return seq(fadeOut(0.1), fadeTo(1.0, 100)); }, 1.1, [](const Node& n) { return float(n.opacity()); }, 100},
-      {"fadeIn after out", [] { return seq(fadeOut(0.2), fadeIn(0.2)); }, 0.4, [](const Node& n) { return float(n.opacity()); }, 255},
-      {"tintTo", [] { return tintTo(1.0, {0, 0, 0}); }, 1.0, [](const Node& n) { return float(n.color().g); }, 0},
-      {"delay then move", [] { return seq(delayTime(1.0), moveTo(1.0, {10, 0})); }, 1.5, [](const Node& n) { return n.positionX(); }, 5},
-      {"spawn longest", [] { return together(moveTo(1.0, {10, 0}), scaleTo(2.0, 3.0f)); }, 1.0, [](const Node& n) { return n.scale(); }, 2},
-      {"repeat 3", [] { return repeat(moveBy(0.5, {1, 0}), 3); }, 10.0, [](const Node& n) { return n.positionX(); }, 3},
-      {"repeat forever", [] { return repeatForever(moveBy(0.5, {1, 0})); }, 5.0, [](const Node& n) { return n.positionX(); }, 10},
-      {"zero duration", [] { return moveTo(0.0, {7, 7}); }, 1 / 30.0, [](const Node& n) { return n.positionX(); }, 7},
-      {"negative duration", [] { return scaleTo(-3.0, 4.0f); }, 1 / 30.0, [](const Node& n) { return n.scale(); }, 4},
-      {"backOut overshoots", [] { return ease(Ease::BackOut, moveTo(1.0, {100, 0})); }, 0.5, [](const Node& n) { return n.positionX() > 100 ? 1.f : 0.f; }, 1},
-      {"backIn goes back", [] { return ease(Ease::BackIn, moveTo(1.0, {100, 0})); }, 0.2, [](const Node& n) { return n.positionX() < 0 ? 1.f : 0.f; }, 1},
-      {"cubicIn", [] { return ease(Ease::CubicIn, moveTo(1.0, {1000, 0})); }, 0.5, [](const Node& n) { return n.positionX(); }, 125},
-      {"cubicInOut mid", [] { return ease(Ease::CubicInOut, moveTo(1.0, {100, 0})); }, 0.5, [](const Node& n) { return n.positionX(); }, 50},
-      {"expInOut mid", [] { return ease(Ease::ExponentialInOut, moveTo(1.0, {100, 0})); }, 0.5, [](const Node& n) { return n.positionX(); }, 50},
-      {"bounceOut end", [] { return ease(Ease::BounceOut, moveTo(1.0, {100, 0})); }, 1.0, [](const Node& n) { return n.positionX(); }, 100},
+      {"moveTo halfway",
+       [] {
+         return moveTo(1.0, {100, 50});
+       },
+       0.5, [](const Node& n) { return n.positionX(); }, 50},
+      {"moveTo done",
+       [] {
+         return moveTo(1.0, {100, 50});
+       },
+       2.0, [](const Node& n) { return n.positionY(); }, 50},
+      {"moveBy adds",
+       [] {
+         return seq(moveBy(0.5, {10, 0}), moveBy(0.5, {10, 0}));
+       },
+       1.0, [](const Node& n) { return n.positionX(); }, 20},
+      {"scaleTo xy", [] { return scaleTo(1.0, 2.0f, 3.0f); }, 0.5,
+       [](const Node& n) { return n.scaleY(); }, 2},
+      {"rotateBy", [] { return rotateBy(2.0, 180); }, 1.0,
+       [](const Node& n) { return n.rotation(); }, 90},
+      {"fadeOut", [] { return fadeOut(1.0); }, 0.5,
+       [](const Node& n) { return float(n.opacity()); }, 128},
+      {"fadeTo", [] { return seq(fadeOut(0.1), fadeTo(1.0, 100)); }, 1.1,
+       [](const Node& n) { return float(n.opacity()); }, 100},
+      {"fadeIn after out", [] { return seq(fadeOut(0.2), fadeIn(0.2)); }, 0.4,
+       [](const Node& n) { return float(n.opacity()); }, 255},
+      {"tintTo",
+       [] {
+         return tintTo(1.0, {0, 0, 0});
+       },
+       1.0, [](const Node& n) { return float(n.color().g); }, 0},
+      {"delay then move",
+       [] {
+         return seq(delayTime(1.0), moveTo(1.0, {10, 0}));
+       },
+       1.5, [](const Node& n) { return n.positionX(); }, 5},
+      {"spawn longest",
+       [] {
+         return together(moveTo(1.0, {10, 0}), scaleTo(2.0, 3.0f));
+       },
+       1.0, [](const Node& n) { return n.scale(); }, 2},
+      {"repeat 3",
+       [] {
+         return repeat(moveBy(0.5, {1, 0}), 3);
+       },
+       10.0, [](const Node& n) { return n.positionX(); }, 3},
+      {"repeat forever",
+       [] {
+         return repeatForever(moveBy(0.5, {1, 0}));
+       },
+       5.0, [](const Node& n) { return n.positionX(); }, 10},
+      {"zero duration",
+       [] {
+         return moveTo(0.0, {7, 7});
+       },
+       1 / 30.0, [](const Node& n) { return n.positionX(); }, 7},
+      {"negative duration", [] { return scaleTo(-3.0, 4.0f); }, 1 / 30.0,
+       [](const Node& n) { return n.scale(); }, 4},
+      {"backOut overshoots",
+       [] {
+         return ease(Ease::BackOut, moveTo(1.0, {100, 0}));
+       },
+       0.5, [](const Node& n) { return n.positionX() > 100 ? 1.f : 0.f; }, 1},
+      {"backIn goes back",
+       [] {
+         return ease(Ease::BackIn, moveTo(1.0, {100, 0}));
+       },
+       0.2, [](const Node& n) { return n.positionX() < 0 ? 1.f : 0.f; }, 1},
+      {"cubicIn",
+       [] {
+         return ease(Ease::CubicIn, moveTo(1.0, {1000, 0}));
+       },
+       0.5, [](const Node& n) { return n.positionX(); }, 125},
+      {"cubicInOut mid",
+       [] {
+         return ease(Ease::CubicInOut, moveTo(1.0, {100, 0}));
+       },
+       0.5, [](const Node& n) { return n.positionX(); }, 50},
+      {"expInOut mid",
+       [] {
+         return ease(Ease::ExponentialInOut, moveTo(1.0, {100, 0}));
+       },
+       0.5, [](const Node& n) { return n.positionX(); }, 50},
+      {"bounceOut end",
+       [] {
+         return ease(Ease::BounceOut, moveTo(1.0, {100, 0}));
+       },
+       1.0, [](const Node& n) { return n.positionX(); }, 100},
   };
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,9 +158,9 @@ TEST(Action, CallbacksFireOnceInOrderWithLeftoverHandedOn) {
 
 TEST(Action, OneLongStepAndFrameStepsEndInTheSameState) {
   auto chain = [] {
-    return repeatForever(ease(Ease::BounceInOut,
-                              seq(moveBy(0.37, {13, 0}), delayTime(0.2), rotateBy(0.41, 33),
-                                  scaleTo(0.29, 1.7f), fadeTo(0.31, 40), scaleTo(0.5, 1.0f))));
+    return repeatForever(
+        ease(Ease::BounceInOut, seq(moveBy(0.37, {13, 0}), delayTime(0.2), rotateBy(0.41, 33),
+                                    scaleTo(0.29, 1.7f), fadeTo(0.31, 40), scaleTo(0.5, 1.0f))));
   };
   Staged a;
   a.node->runAction(chain());
@@ -113,11 +179,12 @@ TEST(Action, OneLongStepAndFrameStepsEndInTheSameState) {
 }
 
 TEST(Action, EasedPulseHasItsPeriodAndEndsEachPeriodAtItsFinalScale) {
-  // The blinking pulse: forever bounce-in-out(delay t, scale to s1 in t, delay t, scale to s2 in t).
+  // The blinking pulse: forever bounce-in-out(delay t, scale to s1 in t, delay t, scale to s2 in
+  // t).
   Staged s;
   const double t = 0.3;
-  s.node->runAction(repeatForever(
-      ease(Ease::BounceInOut, seq(delayTime(t), scaleTo(t, 1.1f), delayTime(t), scaleTo(t, 1.0f)))));
+  s.node->runAction(repeatForever(ease(
+      Ease::BounceInOut, seq(delayTime(t), scaleTo(t, 1.1f), delayTime(t), scaleTo(t, 1.0f)))));
   bool grew = false;
   for (int period = 1; period <= 5; ++period) {
     for (int f = 0; f < 36; ++f) {  // 1.2 s at 30 frames per second
@@ -132,7 +199,8 @@ TEST(Action, EasedPulseHasItsPeriodAndEndsEachPeriodAtItsFinalScale) {
 TEST(Action, EasedSwayReturnsToItsStartEveryPeriod) {
   Staged s;
   s.node->setPosition(100, 100);
-  s.node->runAction(repeatForever(ease(Ease::ExponentialInOut, seq(moveBy(0.5, {5, 0}), moveBy(0.5, {-5, 0})))));
+  s.node->runAction(
+      repeatForever(ease(Ease::ExponentialInOut, seq(moveBy(0.5, {5, 0}), moveBy(0.5, {-5, 0})))));
   for (int period = 0; period < 4; ++period) {
     for (int f = 0; f < 30; ++f) runner().step(1.0 / 30.0);
     EXPECT_NEAR(s.node->positionX(), 100.0f, 1e-3);
@@ -198,7 +266,6 @@ TEST(Action, ActionOnANodeRemovedWhileItRunsStopsWithTheNode) {
   for (int i = 0; i < 30; ++i) runner().step(1.0 / 30.0);
   EXPECT_EQ(runner().runningScene()->childCount(), 1u);
 }
-
 
 TEST(Ease, CurvesStartAtZeroAndEndAtOne) {
   for (Ease e : {Ease::Linear, Ease::BackIn, Ease::BackOut, Ease::BounceOut, Ease::BounceInOut,

@@ -1,11 +1,12 @@
 // The dispatcher: order, claiming, swallowing, removal during dispatch, off-stage listeners.
+#include "stage/event_dispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "stage/engine.h"
-#include "stage/event_dispatcher.h"
 #include "stage/headless_stage.h"
 #include "stage/scene.h"
 
@@ -21,7 +22,10 @@ struct Fixture {
   ListenerId listen(Node* node, const std::string& tag, bool claim, bool swallow) {
     TouchListener l;
     l.swallowTouches = swallow;
-    l.onTouchBegan = [this, tag, claim](const Touch&) { log.push_back(tag + " began"); return claim; };
+    l.onTouchBegan = [this, tag, claim](const Touch&) {
+      log.push_back(tag + " began");
+      return claim;
+    };
     l.onTouchMoved = [this, tag](const Touch&) { log.push_back(tag + " moved"); };
     l.onTouchEnded = [this, tag](const Touch&) { log.push_back(tag + " ended"); };
     l.onTouchCancelled = [this, tag](const Touch&) { log.push_back(tag + " cancelled"); };
@@ -43,14 +47,20 @@ TEST(EventDispatcher, TopmostFirstByGlobalZThenDrawOrder) {
   f.listen(global, "global", false, false);
   f.listen(child, "child", false, false);
   TouchListener fixed;
-  fixed.onTouchBegan = [&](const Touch&) { f.log.push_back("fixed-1 began"); return false; };
+  fixed.onTouchBegan = [&](const Touch&) {
+    f.log.push_back("fixed-1 began");
+    return false;
+  };
   events().addTouchListenerWithPriority(fixed, -1);
-  fixed.onTouchBegan = [&](const Touch&) { f.log.push_back("fixed+1 began"); return false; };
+  fixed.onTouchBegan = [&](const Touch&) {
+    f.log.push_back("fixed+1 began");
+    return false;
+  };
   events().addTouchListenerWithPriority(fixed, 1);
   f.stage.run(f.scene);
   events().touchBegan(0, {1, 1});
   EXPECT_EQ(f.log, (std::vector<std::string>{"fixed-1 began", "global began", "high began",
-                                              "child began", "low began", "fixed+1 began"}));
+                                             "child began", "low began", "fixed+1 began"}));
 }
 
 TEST(EventDispatcher, OnlyClaimersGetMovesAndSwallowingHidesTheTouch) {
@@ -58,9 +68,9 @@ TEST(EventDispatcher, OnlyClaimersGetMovesAndSwallowingHidesTheTouch) {
   Node* a = f.scene->add(Node::create(), 2);
   Node* b = f.scene->add(Node::create(), 1);
   Node* c = f.scene->add(Node::create(), 0);
-  f.listen(a, "a", false, true);   // declines
-  f.listen(b, "b", true, true);    // claims and swallows
-  f.listen(c, "c", true, false);   // never sees it
+  f.listen(a, "a", false, true);  // declines
+  f.listen(b, "b", true, true);   // claims and swallows
+  f.listen(c, "c", true, false);  // never sees it
   f.stage.run(f.scene);
   events().touchBegan(0, {1, 1});
   events().touchMoved(0, {2, 2});

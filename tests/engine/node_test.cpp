@@ -1,4 +1,6 @@
 // Nodes: look-ups, z-order, transforms and bounding boxes, schedules.
+#include "stage/node.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "stage/diagnostics.h"
 #include "stage/engine.h"
 #include "stage/headless_stage.h"
-#include "stage/node.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 
@@ -67,7 +68,13 @@ TEST(Node, EqualLocalZKeepsInsertionOrder) {
 }
 
 TEST(Node, BoundingBoxIsTheAxisAlignedBoxOfTheTransformedContent) {
-  struct Case { Vec2 pos; Vec2 anchor; Size size; float sx, sy, rot; Rect box; };
+  struct Case {
+    Vec2 pos;
+    Vec2 anchor;
+    Size size;
+    float sx, sy, rot;
+    Rect box;
+  };
   const Case cases[] = {
       {{100, 100}, {0.5f, 0.5f}, {40, 20}, 1, 1, 0, {80, 90, 40, 20}},
       {{100, 100}, {0, 0}, {40, 20}, 2, 3, 0, {100, 100, 80, 60}},
@@ -93,7 +100,12 @@ TEST(Node, BoundingBoxIsTheAxisAlignedBoxOfTheTransformedContent) {
 TEST(Node, ANodeScaledToNothingIsNeverHit) {
   // Each case: a 40 × 20 node at (100, 100) seen through its parent; the probes are the box's
   // centre, its origin and a point just inside a corner, all in the parent's space.
-  struct Case { const char* name; float sx, sy; Size size; float parentScale; };
+  struct Case {
+    const char* name;
+    float sx, sy;
+    Size size;
+    float parentScale;
+  };
   const Case cases[] = {
       {"scaled to 0", 0, 0, {40, 20}, 1},
       {"flattened vertically", 1, 0, {40, 20}, 1},
@@ -180,7 +192,12 @@ TEST(Node, SchedulesRunWhileOnStageAndCatchUpOnLongSteps) {
   runner().step(3.0);
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(once, 1);
-  n->schedule([&](float) { ticks += 100; n->unschedule("tick"); }, 0.0f, "tick");
+  n->schedule(
+      [&](float) {
+        ticks += 100;
+        n->unschedule("tick");
+      },
+      0.0f, "tick");
   stage.step(5);
   EXPECT_EQ(ticks, 103);
   EXPECT_FALSE(n->isScheduled("tick"));
@@ -197,14 +214,16 @@ TEST(Node, SchedulesKeepTimeAsActionsDo) {
     std::vector<int> scheduled, delayed;
     int frame = 0;
     n->schedule([&](float) { scheduled.push_back(frame); }, interval, "poll");
-    n->runAction(repeatForever(seq(delayTime(interval), callFunc([&] { delayed.push_back(frame); }))));
+    n->runAction(
+        repeatForever(seq(delayTime(interval), callFunc([&] { delayed.push_back(frame); }))));
     stage.run(scene);
     for (frame = 1; frame <= 300; ++frame) runner().step(1.0 / 30.0);
     EXPECT_EQ(scheduled, delayed);
     ASSERT_FALSE(scheduled.empty());
     EXPECT_EQ(scheduled.size(), static_cast<size_t>(10.0 / interval + 1e-6));
     if (interval == 0.2) {
-      for (size_t k = 0; k < scheduled.size(); ++k) EXPECT_EQ(scheduled[k], 6 * static_cast<int>(k + 1));
+      for (size_t k = 0; k < scheduled.size(); ++k)
+        EXPECT_EQ(scheduled[k], 6 * static_cast<int>(k + 1));
     }
   }
   for (double interval : {0.1, 0.2, 0.3, 1.0 / 3.0, 0.7, 1.0}) {

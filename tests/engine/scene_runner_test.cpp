@@ -1,5 +1,7 @@
 // The scene runner: view set-up and conversions, the lifecycle across a fade, input cut-off
 // during the fade, and stopping and restarting the frame loop.
+#include "stage/scene_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "stage/event_dispatcher.h"
 #include "stage/headless_stage.h"
 #include "stage/scene.h"
-#include "stage/scene_runner.h"
 
 using namespace stage;
 
@@ -28,9 +29,18 @@ class HookLayer : public Layer {
     return scene;
   }
   ~HookLayer() override { write("destroyed"); }
-  void onEnter() override { Layer::onEnter(); write("enter"); }
-  void onEnterTransitionDidFinish() override { Layer::onEnterTransitionDidFinish(); write("entered"); }
-  void onExit() override { write("exit"); Layer::onExit(); }
+  void onEnter() override {
+    Layer::onEnter();
+    write("enter");
+  }
+  void onEnterTransitionDidFinish() override {
+    Layer::onEnterTransitionDidFinish();
+    write("entered");
+  }
+  void onExit() override {
+    write("exit");
+    Layer::onExit();
+  }
 
  private:
   void write(const std::string& what) {
@@ -52,11 +62,15 @@ class SceneRunnerTest : public testing::Test {
 }  // namespace
 
 TEST_F(SceneRunnerTest, ExactFitStretchesTheDesignAreaToAnyWindow) {
-  struct Case { Size window; Vec2 view; Vec2 gl; };
+  struct Case {
+    Size window;
+    Vec2 view;
+    Vec2 gl;
+  };
   const Case cases[] = {
       {{960, 640}, {0, 0}, {0, 640}},
       {{960, 640}, {480, 320}, {480, 320}},
-      {{1920, 1080}, {1920, 1080}, {960, 0}},   // 16:9: stretched, no borders
+      {{1920, 1080}, {1920, 1080}, {960, 0}},  // 16:9: stretched, no borders
       {{800, 800}, {400, 200}, {480, 480}},
   };
   for (const Case& c : cases) {
@@ -88,10 +102,10 @@ TEST_F(SceneRunnerTest, LifecycleAcrossAFade) {
   stage.step(20);
   EXPECT_EQ(log, (std::vector<std::string>{
                      "A enter 0.000", "A entered 0.000",
-                     "B enter 0.133",    // at the end of the step after the call
-                     "A exit 0.633",     // 0.5 s later the old scene exits ...
+                     "B enter 0.133",      // at the end of the step after the call
+                     "A exit 0.633",       // 0.5 s later the old scene exits ...
                      "A destroyed 0.633",  // ... and is destroyed
-                     "B entered 0.633",  // then the new scene's entry has finished
+                     "B entered 0.633",    // then the new scene's entry has finished
                  }));
 }
 
@@ -117,7 +131,10 @@ TEST_F(SceneRunnerTest, NoTouchOrKeyIsDeliveredDuringTheFade) {
   Node* layer = scene->add(Layer::create());
   int touches = 0, keys = 0;
   TouchListener t;
-  t.onTouchBegan = [&](const Touch&) { ++touches; return true; };
+  t.onTouchBegan = [&](const Touch&) {
+    ++touches;
+    return true;
+  };
   events().addTouchListenerWithPriority(t, -1);
   KeyListener k;
   k.onKeyReleased = [&](KeyCode) { ++keys; };
@@ -167,12 +184,14 @@ TEST_F(SceneRunnerTest, ReplacingFromAnActionCallbackDuringAFadeIsSafe) {
   HeadlessStage stage;
   stage.run(HookLayer::sceneWith("A"));
   auto b = HookLayer::sceneWith("B");
-  b->runAction(seq(delayTime(0.1), callFunc([] { runner().replaceScene(HookLayer::sceneWith("C")); })));
+  b->runAction(
+      seq(delayTime(0.1), callFunc([] { runner().replaceScene(HookLayer::sceneWith("C")); })));
   runner().replaceScene(std::move(b));
   stage.advance(2.0);
   // B's callback fires mid-fade: A's fade completes at once and C fades in over B.
   std::vector<std::string> what;
   for (const std::string& line : log) what.push_back(line.substr(0, line.rfind(' ')));
-  EXPECT_EQ(what, (std::vector<std::string>{"A enter", "A entered", "B enter", "A exit", "A destroyed",
-                                             "B entered", "C enter", "B exit", "B destroyed", "C entered"}));
+  EXPECT_EQ(what, (std::vector<std::string>{"A enter", "A entered", "B enter", "A exit",
+                                            "A destroyed", "B entered", "C enter", "B exit",
+                                            "B destroyed", "C entered"}));
 }

@@ -36,9 +36,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Spelled out so that a string literal never turns into a bool.
-SettingValue B(bool value) { return SettingValue(std::in_place_type<bool>, value); }
-SettingValue I(int32_t value) { return SettingValue(std::in_place_type<int32_t>, value); }
-SettingValue S(std::string value) { return SettingValue(std::in_place_type<std::string>, std::move(value)); }
+SettingValue B(bool value) {
+  return SettingValue(std::in_place_type<bool>, value);
+}
+SettingValue I(int32_t value) {
+  return SettingValue(std::in_place_type<int32_t>, value);
+}
+SettingValue S(std::string value) {
+  return SettingValue(std::in_place_type<std::string>, std::move(value));
+}
 
 void store(SettingsStore& settings, const std::string& key, const SettingValue& value) {
   if (const bool* flag = std::get_if<bool>(&value)) {
@@ -63,7 +69,8 @@ std::optional<SettingValue> readTyped(const SettingsStore& settings, const std::
   const std::string asA = settings.getString(key, "default A");
   const std::string asB = settings.getString(key, "default B");
   if (asA == asB) found.push_back(S(asA));
-  if (found.size() > 1) ADD_FAILURE() << "key \"" << key << "\" reads as " << found.size() << " types";
+  if (found.size() > 1)
+    ADD_FAILURE() << "key \"" << key << "\" reads as " << found.size() << " types";
   if (found.empty()) return std::nullopt;
   return found.front();
 }
@@ -86,7 +93,8 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 std::vector<std::string> fileNames(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -107,7 +115,8 @@ bool endsWith(const std::string& text, const std::string& end) {
 std::vector<std::string> setAsideStores(const std::string& directory) {
   std::vector<std::string> names;
   for (const std::string& name : setAsideNames(directory)) {
-    if (!endsWith(name, "-wal") && !endsWith(name, "-shm") && !endsWith(name, "-journal")) names.push_back(name);
+    if (!endsWith(name, "-wal") && !endsWith(name, "-shm") && !endsWith(name, "-journal"))
+      names.push_back(name);
   }
   return names;
 }
@@ -116,7 +125,8 @@ void runSql(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close(db);
 }
@@ -234,7 +244,8 @@ TEST_P(SettingsStoreTest, WritingAnotherTypeReplacesValueAndType) {
   ASSERT_TRUE(settings);
   for (const SettingValue& first : firsts) {
     for (const SettingValue& second : seconds) {
-      const std::string key = "key-" + std::to_string(first.index()) + "-" + std::to_string(second.index());
+      const std::string key =
+          "key-" + std::to_string(first.index()) + "-" + std::to_string(second.index());
       store(*settings, key, first);
       store(*settings, key, second);
       // Only the latest type reads; the others fall back to their defaults.
@@ -249,7 +260,8 @@ TEST_P(SettingsStoreTest, WritingAnotherTypeReplacesValueAndType) {
 }
 
 TEST_P(SettingsStoreTest, AllListsEveryEntrySortedByKey) {
-  std::vector<std::string> keys = {"b", "a", "B", "aa", "", "\xc3\xa9t\xc3\xa9", "a\x01", "z", "10", "9", "a b"};
+  std::vector<std::string> keys = {"b",     "a", "B",  "aa", "",   "\xc3\xa9t\xc3\xa9",
+                                   "a\x01", "z", "10", "9",  "a b"};
   auto settings = openStore();
   ASSERT_TRUE(settings);
   for (size_t i = 0; i < keys.size(); ++i) settings->setInt(keys[i], static_cast<int32_t>(i));
@@ -259,7 +271,8 @@ TEST_P(SettingsStoreTest, AllListsEveryEntrySortedByKey) {
   for (size_t i = 0; i < keys.size(); ++i) {
     expected.emplace_back(keys[i], keys[i] == "b" ? S("rewritten") : I(static_cast<int32_t>(i)));
   }
-  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::vector<std::pair<std::string, SettingValue>> listed;
   for (const SettingEntry& entry : settings->all()) listed.emplace_back(entry.key, entry.value);
@@ -290,7 +303,8 @@ TEST_P(SettingsStoreTest, ObserverSeesEachWriteAfterItLands) {
   for (size_t i = 0; i < writes.size(); ++i) {
     EXPECT_EQ(seen[i].key, writes[i].first);
     EXPECT_EQ(seen[i].value, writes[i].second);
-    EXPECT_EQ(seen[i].storedAtCall, writes[i].second) << "write " << i << " was not in the store yet";
+    EXPECT_EQ(seen[i].storedAtCall, writes[i].second)
+        << "write " << i << " was not in the store yet";
   }
 
   // A replaced observer hears nothing more; an empty one is allowed.
@@ -408,15 +422,18 @@ struct UnusableFile {
 void makeRealStore(const TempDir& dir) {
   auto settings = SettingsStore::open(dir.path());
   ASSERT_TRUE(settings);
-  for (int i = 0; i < 300; ++i) settings->setString("key" + std::to_string(i), std::string(200, 'v'));
+  for (int i = 0; i < 300; ++i)
+    settings->setString("key" + std::to_string(i), std::string(200, 'v'));
 }
 
 const UnusableFile kUnusableFiles[] = {
-    {"garbage", [](const TempDir& dir) { writeBytes(dir.file("settings.db"), std::string(5000, '\x5a')); }},
+    {"garbage",
+     [](const TempDir& dir) { writeBytes(dir.file("settings.db"), std::string(5000, '\x5a')); }},
     {"text", [](const TempDir& dir) { writeBytes(dir.file("settings.db"), "music=1\nlevel=3\n"); }},
     {"sqlite header then garbage",
      [](const TempDir& dir) {
-       writeBytes(dir.file("settings.db"), std::string("SQLite format 3\0", 16) + std::string(8192, '\x7f'));
+       writeBytes(dir.file("settings.db"),
+                  std::string("SQLite format 3\0", 16) + std::string(8192, '\x7f'));
      }},
     {"store with a damaged page",
      [](const TempDir& dir) {
@@ -434,17 +451,20 @@ const UnusableFile kUnusableFiles[] = {
      }},
     {"another program's database",
      [](const TempDir& dir) {
-       runSql(dir.file("settings.db"), "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+       runSql(dir.file("settings.db"),
+              "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
      }},
     {"settings table without the store's stamp",
      [](const TempDir& dir) {
-       runSql(dir.file("settings.db"),
-              "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);");
+       runSql(
+           dir.file("settings.db"),
+           "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);");
      }},
     {"store whose table has other columns",
      [](const TempDir& dir) {
        makeRealStore(dir);
-       runSql(dir.file("settings.db"), "DROP TABLE settings; CREATE TABLE settings(key TEXT PRIMARY KEY, value BLOB);");
+       runSql(dir.file("settings.db"),
+              "DROP TABLE settings; CREATE TABLE settings(key TEXT PRIMARY KEY, value BLOB);");
      }},
     {"store whose key index disagrees with its table",
      [](const TempDir& dir) {
@@ -487,7 +507,8 @@ TEST(SettingsStoreFile, UnusableFileIsSetAsideIntactAndAFreshStoreStarts) {
     ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(fileNames(dir.path()));
     EXPECT_EQ(aside[0].rfind("settings.db.corrupt-", 0), 0u) << aside[0];
     EXPECT_EQ(readBytes(dir.file(aside[0])), original);
-    // Opening a WAL-mode file leaves a -wal behind, which goes with it; probing wrote nothing there.
+    // Opening a WAL-mode file leaves a -wal behind, which goes with it; probing wrote nothing
+    // there.
     if (fs::exists(dir.file(aside[0] + "-wal"))) {
       EXPECT_EQ(fs::file_size(dir.file(aside[0] + "-wal")), 0u);
     }
@@ -525,13 +546,15 @@ TEST(SettingsStoreFile, SideFilesAreSetAsideWithTheirStore) {
 TEST(SettingsStoreFile, EachSetAsideCopyKeepsItsOwnName) {
   // Within the same second the names gain a counter instead of overwriting each other.
   TempDir dir;
-  const std::vector<std::string> contents = {"first broken file", "second broken file", "third broken file"};
+  const std::vector<std::string> contents = {"first broken file", "second broken file",
+                                             "third broken file"};
   for (const std::string& content : contents) {
     writeBytes(dir.file("settings.db"), content);
     ASSERT_TRUE(SettingsStore::open(dir.path()));
   }
   std::vector<std::string> kept;
-  for (const std::string& name : setAsideStores(dir.path())) kept.push_back(readBytes(dir.file(name)));
+  for (const std::string& name : setAsideStores(dir.path()))
+    kept.push_back(readBytes(dir.file(name)));
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, contents);
 }
@@ -545,7 +568,9 @@ struct BlockedStore {
   std::function<void(const TempDir&)> undo;
 };
 
-std::string needsPermissions(const TempDir&) { return geteuid() == 0 ? "root ignores file permissions" : ""; }
+std::string needsPermissions(const TempDir&) {
+  return geteuid() == 0 ? "root ignores file permissions" : "";
+}
 
 // A tmpfs of 128 KiB mounted over the store's directory and filled to the last byte. The store's
 // files are copied in first; undo copies them back out and unmounts.
@@ -569,8 +594,10 @@ class FullDisk {
     }
     const std::string mountPoint = dir.file("full");
     fs::create_directories(mountPoint);
-    ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k"), 0) << std::strerror(errno);
-    for (const std::string& name : fileNames(saved)) fs::copy_file(saved + "/" + name, mountPoint + "/" + name);
+    ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k"), 0)
+        << std::strerror(errno);
+    for (const std::string& name : fileNames(saved))
+      fs::copy_file(saved + "/" + name, mountPoint + "/" + name);
     // Fill it: the file system refuses the rest with ENOSPC.
     std::ofstream fill(mountPoint + "/fill", std::ios::binary);
     const std::string block(4096, '\0');
@@ -610,7 +637,8 @@ const BlockedStore kBlockedStores[] = {
     {"full disk", FullDisk::skip, FullDisk::block, FullDisk::undo},
 };
 
-TEST(SettingsStoreFile, AStoreThatCannotBeOpenedNowIsLeftUntouchedAndTheRunKeepsItsSettingsInMemory) {
+TEST(SettingsStoreFile,
+     AStoreThatCannotBeOpenedNowIsLeftUntouchedAndTheRunKeepsItsSettingsInMemory) {
   for (const BlockedStore& blocked : kBlockedStores) {
     SCOPED_TRACE(blocked.name);
     TempDir dir;
@@ -637,7 +665,8 @@ TEST(SettingsStoreFile, AStoreThatCannotBeOpenedNowIsLeftUntouchedAndTheRunKeeps
     EXPECT_EQ(settings->getInt("level"), 5);
     const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-    EXPECT_NE(lines[0].find("cannot open " + where + "/settings.db now"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("cannot open " + where + "/settings.db now"), std::string::npos)
+        << lines[0];
     EXPECT_NE(lines[0].find("in memory"), std::string::npos) << lines[0];
     settings.reset();
 
@@ -659,7 +688,8 @@ int rowsSeenFromOutside(const std::string& file) {
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
   sqlite3_stmt* statement = nullptr;
   int rows = -1;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM settings", -1, &statement, nullptr) == SQLITE_OK &&
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM settings", -1, &statement, nullptr) ==
+          SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
     rows = sqlite3_column_int(statement, 0);
   }
@@ -735,7 +765,9 @@ SettingValue writerValue(int i) {
   }
 }
 
-std::string writerKey(int round, int i) { return "r" + std::to_string(round) + "-k" + std::to_string(i); }
+std::string writerKey(int round, int i) {
+  return "r" + std::to_string(round) + "-k" + std::to_string(i);
+}
 
 // Kills and reaps the child if a failed assertion leaves the test before it did.
 class ChildReaper {
@@ -783,7 +815,8 @@ TEST(SettingsStoreDurability, KilledWriterLosesNoCommittedWrite) {
       settings->setDeferredCommits(true);
       for (int32_t frame = 0; frame * kWritesPerFrame < kMaxWrites; ++frame) {
         const int32_t first = frame * kWritesPerFrame;
-        for (int32_t i = first; i < first + kWritesPerFrame; ++i) store(*settings, writerKey(round, i), writerValue(i));
+        for (int32_t i = first; i < first + kWritesPerFrame; ++i)
+          store(*settings, writerKey(round, i), writerValue(i));
         settings->commit();
         // The frame's commit has returned, so its writes count as acknowledged from here on.
         for (int32_t i = first; i < first + kWritesPerFrame; ++i) {
@@ -833,11 +866,13 @@ TEST(SettingsStoreDurability, KilledWriterLosesNoCommittedWrite) {
       const int reportedInRound = committedPerRound[r];
       const int wholeFrames = reportedInRound / kWritesPerFrame * kWritesPerFrame;
       expectedAtLeast += static_cast<size_t>(wholeFrames);
-      const bool nextFrameLanded = entries.count(writerKey(r, wholeFrames + kWritesPerFrame - 1)) > 0;
+      const bool nextFrameLanded =
+          entries.count(writerKey(r, wholeFrames + kWritesPerFrame - 1)) > 0;
       for (int i = 0; i < wholeFrames + kWritesPerFrame; ++i) {
         const auto found = entries.find(writerKey(r, i));
         if (i >= wholeFrames && !nextFrameLanded) {
-          ASSERT_EQ(found, entries.end()) << writerKey(r, i) << ": a frame lands whole or not at all";
+          ASSERT_EQ(found, entries.end())
+              << writerKey(r, i) << ": a frame lands whole or not at all";
           continue;
         }
         ASSERT_NE(found, entries.end()) << writerKey(r, i);
@@ -891,7 +926,8 @@ TEST(SettingsStoreDefaultDirectory, FollowsXdgDataHomeThenHome) {
     ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(SettingsStore::defaultDirectory(), c.expected)
-        << "XDG_DATA_HOME=" << c.xdgDataHome.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
+        << "XDG_DATA_HOME=" << c.xdgDataHome.value_or("(unset)")
+        << " HOME=" << c.home.value_or("(unset)");
   }
 }
 

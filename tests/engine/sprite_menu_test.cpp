@@ -72,8 +72,10 @@ TEST(Menu, TapsActivateTheItemUnderTheFinger) {
   auto scene = Scene::create();
   std::vector<std::string> log;
   auto a = MenuItemImage::create("a.png", "b.png", [&](MenuItemImage*) { log.push_back("a"); });
-  auto hidden = MenuItemImage::create("a.png", "", [&](MenuItemImage*) { log.push_back("hidden"); });
-  auto disabled = MenuItemImage::create("a.png", "", [&](MenuItemImage*) { log.push_back("disabled"); });
+  auto hidden =
+      MenuItemImage::create("a.png", "", [&](MenuItemImage*) { log.push_back("hidden"); });
+  auto disabled =
+      MenuItemImage::create("a.png", "", [&](MenuItemImage*) { log.push_back("disabled"); });
   a->setPosition(100, 100);
   hidden->setPosition(300, 100);
   hidden->setVisible(false);
@@ -83,7 +85,10 @@ TEST(Menu, TapsActivateTheItemUnderTheFinger) {
   scene->addChild(Menu::create({a, hidden, disabled}));
   int below = 0;
   TouchListener l;
-  l.onTouchBegan = [&](const Touch&) { ++below; return true; };
+  l.onTouchBegan = [&](const Touch&) {
+    ++below;
+    return true;
+  };
   events().addTouchListenerWithPriority(l, 1);
   s.stage->run(scene);
 

@@ -273,7 +273,8 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
   Bytes noIdat(good.begin(), good.begin() + 33);
   putChunk(noIdat, "IEND", {});
   Bytes badEndLength = good;  // the pixels are all there; the IEND chunk's length is not
-  for (size_t i = badEndLength.size() - 12; i < badEndLength.size() - 8; ++i) badEndLength[i] = 0xff;
+  for (size_t i = badEndLength.size() - 12; i < badEndLength.size() - 8; ++i)
+    badEndLength[i] = 0xff;
   struct Case {
     const char* name;
     bool present;

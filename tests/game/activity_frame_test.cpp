@@ -1,11 +1,12 @@
 // The activity frame, proved on a small test activity: listeners, top bar, the touch gate,
 // leaving by home and next, grid paging and the hand-over to the level-end overlay.
+#include "shared/activity_frame.h"
+
 #include <gtest/gtest.h>
 
 #include "ads/exit_menu.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
-#include "shared/activity_frame.h"
 #include "shared/level_up.h"
 #include "stage/event_dispatcher.h"
 #include "stage/menu.h"
@@ -29,7 +30,8 @@ class TestActivity : public ActivityFrame {
     grid().down = add(stage::Sprite::create("next.png"));
     for (int list = 0; list < 3; ++list) {
       grid().lists.emplace_back();
-      for (int i = 0; i < kItemsPerList; ++i) grid().lists.back().push_back(add(stage::Sprite::create("home.png")));
+      for (int i = 0; i < kItemsPerList; ++i)
+        grid().lists.back().push_back(add(stage::Sprite::create("home.png")));
     }
     return true;
   }
@@ -66,7 +68,8 @@ TEST(ActivityFrame, EntryPlacesTheTopBarAfterAskingForAnInterstitial) {
   EXPECT_EQ(a->introduction, std::vector<std::string>{"intro"});
   EXPECT_TRUE(f.game.has("setting sceneTurn=5"));
   EXPECT_EQ(f.game.sent().front(),
-            "{\"calling_method_name\":\"loadAdMobInterstitial\",\"calling_method_params\":{\"bundleid\":\"loadADMob\"}}");
+            "{\"calling_method_name\":\"loadAdMobInterstitial\",\"calling_method_params\":{"
+            "\"bundleid\":\"loadADMob\"}}");
   EXPECT_EQ(a->homeButton()->position(), kHome);
   EXPECT_EQ(a->nextButton()->position(), kNext);
   EXPECT_EQ(a->homeButton()->localZOrder(), 1);
@@ -93,7 +96,8 @@ TEST(ActivityFrame, TheGateIsTestedBeforeAnythingElse) {
   };
   const std::vector<Case> cases = {
       {"gate closed", [](TestActivity& a) { a.disableSceneTouch(); }},
-      {"overlay up", [](TestActivity&) { keys::write(stage::settings(), keys::touchStateParentScene, true); }},
+      {"overlay up",
+       [](TestActivity&) { keys::write(stage::settings(), keys::touchStateParentScene, true); }},
       {"activity busy", [](TestActivity& a) { a.blocked = true; }},
   };
   for (const Case& c : cases) {
@@ -171,9 +175,10 @@ TEST(ActivityFrame, HandOverToTheLevelEndOverlay) {
   FrameGame f;
   f.game.clear();
   f.activity->showLevelEndOverlay();
-  EXPECT_EQ(f.game.lines("sound"),
-            (std::vector<std::string>{"sound sounds/star-particles-2.mp3", "sound congratulation.mp3",
-                                      "sound completion.mp3", "sound sounds/completion.mp3"}));
+  EXPECT_EQ(
+      f.game.lines("sound"),
+      (std::vector<std::string>{"sound sounds/star-particles-2.mp3", "sound congratulation.mp3",
+                                "sound completion.mp3", "sound sounds/completion.mp3"}));
   LevelUp* overlay = f.activity->levelUpOverlay();
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->localZOrder(), 20);

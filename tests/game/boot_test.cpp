@@ -17,12 +17,20 @@ TEST(Boot, PolicyResetsThePerRunKeysAndHandsOverAfterPointFourSeconds) {
   EXPECT_EQ(runningLayer(), "Policy");
   const std::vector<std::string> expected = {
       "setting touchState=true",  // every scene opens the gate when it is made
-      "setting scaleY=false",   "setting adData=0",      "setting soundState=true",
-      "setting effectState=true", "setting firstStart=true", "setting touchState=true",
-      "setting bannerAllowed=false", "setting useCase=2",  "setting load=5", "setting show=1"};
+      "setting scaleY=false",
+      "setting adData=0",
+      "setting soundState=true",
+      "setting effectState=true",
+      "setting firstStart=true",
+      "setting touchState=true",
+      "setting bannerAllowed=false",
+      "setting useCase=2",
+      "setting load=5",
+      "setting show=1"};
   std::vector<std::string> policyWrites;
   for (const std::string& line : game.lines("setting ")) {
-    if (std::find(expected.begin(), expected.end(), line) != expected.end()) policyWrites.push_back(line);
+    if (std::find(expected.begin(), expected.end(), line) != expected.end())
+      policyWrites.push_back(line);
   }
   EXPECT_EQ(policyWrites, expected);
   EXPECT_TRUE(game.has("log policy: policy 1"));
@@ -55,7 +63,7 @@ TEST(Boot, SplashWritesItsKeysShowsTheLoadingScreenAndOpensTheMainMenu) {
     pictures.push_back(child->picture() + "@" + std::to_string(child->localZOrder()));
   }
   EXPECT_EQ(pictures, (std::vector<std::string>{"adLoading/bg.png@30", "adLoading/title.png@30",
-                                                 "adLoading/loading.png@30"}));
+                                                "adLoading/loading.png@30"}));
   EXPECT_EQ(splash->children()[2]->position(), stage::Vec2(480, 320 - 0.34f * 640));
   EXPECT_EQ(splash->children()[0]->rotation(), 0.0f);  // landscape: not turned
 

@@ -25,7 +25,9 @@ const std::string kHideAdText = R"({"calling_method_name":"hideAd"})";
 const std::string kUnityLoaded = "interstitialCanShow=int:0 unityAdLoaded=bool:true";
 const std::string kUnityGone = "interstitialCanShow=int:1 unityAdLoaded=bool:false";
 
-std::string bannerState(int h) { return "adData=int:" + std::to_string(h) + " scaleY=bool:true"; }
+std::string bannerState(int h) {
+  return "adData=int:" + std::to_string(h) + " scaleY=bool:true";
+}
 
 std::string incoming(const std::string& name, const std::string& bundleId) {
   return R"({"calling_method_name":")" + name + R"(","calling_method_params":{"bundleid":")" +
@@ -34,9 +36,9 @@ std::string incoming(const std::string& name, const std::string& bundleId) {
 
 // Everything one incoming message did.
 struct Outcome {
-  std::string store;                // FakeStore::dump() afterwards
-  std::vector<std::string> sent;    // outgoing message texts
-  std::vector<std::string> log;     // "tag: text" lines
+  std::string store;              // FakeStore::dump() afterwards
+  std::vector<std::string> sent;  // outgoing message texts
+  std::vector<std::string> log;   // "tag: text" lines
   std::string stderrText;
 };
 
@@ -54,7 +56,8 @@ class BridgeTest : public testing::Test {
     setBridgeChannel(previousChannel_);
   }
 
-  Outcome handle(const std::string& text, std::function<int()> sceneHeight = [] { return 640; }) {
+  Outcome handle(
+      const std::string& text, std::function<int()> sceneHeight = [] { return 640; }) {
     channel_.clear();
     {
       std::lock_guard<std::mutex> lock(logMutex_);
@@ -100,40 +103,63 @@ TEST_F(BridgeTest, OutgoingWireText) {
   const std::string e_acute = "\xc3\xa9";
   const std::string grinning = "\xf0\x9f\x98\x80";  // U+1F600, outside the BMP
   const std::vector<Case> cases = {
-      {"launch banner request", "loadAdMobBanner", std::nullopt,
+      {"launch banner request",
+       "loadAdMobBanner",
+       std::nullopt,
        {R"({"calling_method_name":"loadAdMobBanner"})"}},
-      {"banner layer request", "loadAdMobBanner", loadADMobParams(),
+      {"banner layer request",
+       "loadAdMobBanner",
+       loadADMobParams(),
        {R"({"calling_method_name":"loadAdMobBanner","calling_method_params":{"bundleid":"loadADMob"}})"}},
-      {"interstitial", "loadAdMobInterstitial", loadADMobParams(),
+      {"interstitial",
+       "loadAdMobInterstitial",
+       loadADMobParams(),
        {R"({"calling_method_name":"loadAdMobInterstitial","calling_method_params":{"bundleid":"loadADMob"}})"}},
       {"hide", "hideAd", std::nullopt, {kHideAdText}},
       {"show", "showAd", std::nullopt, {R"({"calling_method_name":"showAd"})"}},
       {"video", "callUnityAd10", std::nullopt, {R"({"calling_method_name":"callUnityAd10"})"}},
-      {"chartboost", "callChartBoostInterAd", std::nullopt,
+      {"chartboost",
+       "callChartBoostInterAd",
+       std::nullopt,
        {R"({"calling_method_name":"callChartBoostInterAd"})"}},
       {"empty name sends nothing", "", std::nullopt, {}},
       {"empty name with params sends nothing", "", loadADMobParams(), {}},
       {"name that is not UTF-8 sends nothing", "bad\xff", std::nullopt, {}},
-      {"non-ASCII is escaped", "caf" + e_acute, BridgeValue(grinning + "!"),
+      {"non-ASCII is escaped",
+       "caf" + e_acute,
+       BridgeValue(grinning + "!"),
        {R"({"calling_method_name":"caf\u00E9","calling_method_params":"\uD83D\uDE00!"})"}},
-      {"quotes, backslash and controls are escaped", "m", BridgeValue("a\"b\\c\n\t\x01"),
+      {"quotes, backslash and controls are escaped",
+       "m",
+       BridgeValue("a\"b\\c\n\t\x01"),
        {R"({"calling_method_name":"m","calling_method_params":"a\"b\\c\n\t\u0001"})"}},
-      {"embedded NUL survives", "m", BridgeValue(std::string("a\0b", 3)),
+      {"embedded NUL survives",
+       "m",
+       BridgeValue(std::string("a\0b", 3)),
        {R"({"calling_method_name":"m","calling_method_params":"a\u0000b"})"}},
-      {"dictionary members in key order, others left out", "m",
-       BridgeValue(Dict{{"z", "last"}, {"n", 5}, {"b", true}, {"d", 0.5}, {"a", "first"}, {"x", {}}}),
+      {"dictionary members in key order, others left out",
+       "m",
+       BridgeValue(
+           Dict{{"z", "last"}, {"n", 5}, {"b", true}, {"d", 0.5}, {"a", "first"}, {"x", {}}}),
        {R"({"calling_method_name":"m","calling_method_params":{"a":"first","z":"last"}})"}},
-      {"list keeps texts in order, others left out", "m",
+      {"list keeps texts in order, others left out",
+       "m",
        BridgeValue(List{"x", 1, BridgeValue(), "y", false}),
        {R"({"calling_method_name":"m","calling_method_params":["x","y"]})"}},
-      {"nesting converts recursively", "m",
+      {"nesting converts recursively",
+       "m",
        BridgeValue(Dict{{"l", List{Dict{{"k", "v"}, {"n", 2}}, List{"a", List{}}}}, {"d", Dict{}}}),
        {R"({"calling_method_name":"m","calling_method_params":{"d":{},"l":[{"k":"v"},["a",[]]]}})"}},
-      {"top-level number leaves params out", "m", BridgeValue(7),
+      {"top-level number leaves params out",
+       "m",
+       BridgeValue(7),
        {R"({"calling_method_name":"m"})"}},
-      {"top-level nothing leaves params out", "m", BridgeValue(),
+      {"top-level nothing leaves params out",
+       "m",
+       BridgeValue(),
        {R"({"calling_method_name":"m"})"}},
-      {"text and key that are not UTF-8 are left out", "m",
+      {"text and key that are not UTF-8 are left out",
+       "m",
        BridgeValue(Dict{{"ok", "\xc3"}, {"k\xfe", "v"}, {"good", List{"\x80", "fine"}}}),
        {R"({"calling_method_name":"m","calling_method_params":{"good":["fine"]}})"}},
   };
@@ -216,7 +242,8 @@ TEST_F(BridgeTest, ReturnFromBannerStoresHeightAndHidesTheAd) {
 }
 
 TEST_F(BridgeTest, ReturnFromBannerWithoutSceneHeightStillStoresAndSends) {
-  for (std::function<int()> height : {std::function<int()>(), std::function<int()>([] { return 0; })}) {
+  for (std::function<int()> height :
+       {std::function<int()>(), std::function<int()>([] { return 0; })}) {
     store_.clear();
     const Outcome outcome = handle(incoming("returnFromBanner", "50"), height);
     EXPECT_EQ(outcome.store, bannerState(50));
@@ -234,8 +261,8 @@ TEST_F(BridgeTest, ReturnFromBannerLeavesOtherKeysAlone) {
 }
 
 TEST_F(BridgeTest, OtherNamesOnlyLogInHelper) {
-  for (const char* name : {"returnFromBanner", "hideAd", "returnfromunity", "returnFromUnity ", "",
-                           "anything"}) {
+  for (const char* name :
+       {"returnFromBanner", "hideAd", "returnfromunity", "returnFromUnity ", "", "anything"}) {
     SCOPED_TRACE(name);
     const Outcome outcome = handle(std::string(R"({"calling_method_name":")") + name + R"("})");
     EXPECT_EQ(outcome.store, "");
@@ -268,9 +295,10 @@ TEST_F(BridgeTest, BadInput) {
       {"trailing text", incoming("returnFromUnity", "0") + " x", "", false, true},
       {"raw NUL byte after the object", incoming("returnFromUnity", "0") + std::string(1, '\0'), "",
        false, true},
-      {"raw NUL byte in a string", std::string(R"({"calling_method_name":"return)") + '\0' + "\"}", "",
-       false, true},
-      {"escaped NUL in the name", R"({"calling_method_name":"returnFromUnity\u0000x","calling_method_params":{"bundleid":"0"}})",
+      {"raw NUL byte in a string", std::string(R"({"calling_method_name":"return)") + '\0' + "\"}",
+       "", false, true},
+      {"escaped NUL in the name",
+       R"({"calling_method_name":"returnFromUnity\u0000x","calling_method_params":{"bundleid":"0"}})",
        "", false, true},
       {"escaped NUL in bundleid", incoming("returnFromUnity", R"(5\u00001)"), "", false, true},
       {"invalid UTF-8", incoming("returnFromUnity", "\xff"), "", false, true},
@@ -285,19 +313,21 @@ TEST_F(BridgeTest, BadInput) {
       {"name is null", R"({"calling_method_name":null,"calling_method_params":{"bundleid":"0"}})",
        "", false, false},
       {"name is an array",
-       R"({"calling_method_name":["returnFromUnity"],"calling_method_params":{"bundleid":"0"}})", "",
-       false, false},
+       R"({"calling_method_name":["returnFromUnity"],"calling_method_params":{"bundleid":"0"}})",
+       "", false, false},
       {"name is an object",
        R"({"calling_method_name":{"returnFromBanner":1},"calling_method_params":{"bundleid":"0"}})",
        "", false, false},
       {"params absent", R"({"calling_method_name":"returnFromBanner"})", "", false, false},
-      {"params is a string", R"({"calling_method_name":"returnFromBanner","calling_method_params":"50"})",
-       "", false, false},
+      {"params is a string",
+       R"({"calling_method_name":"returnFromBanner","calling_method_params":"50"})", "", false,
+       false},
       {"params is an array",
-       R"({"calling_method_name":"returnFromBanner","calling_method_params":[{"bundleid":"50"}]})", "",
-       false, false},
-      {"params is null", R"({"calling_method_name":"returnFromUnity","calling_method_params":null})", "",
-       false, false},
+       R"({"calling_method_name":"returnFromBanner","calling_method_params":[{"bundleid":"50"}]})",
+       "", false, false},
+      {"params is null",
+       R"({"calling_method_name":"returnFromUnity","calling_method_params":null})", "", false,
+       false},
       {"bundleid is a number",
        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":50}})", "",
        false, false},
@@ -312,18 +342,21 @@ TEST_F(BridgeTest, BadInput) {
        "", false, false},
       {"bundleid at the top, not in params",
        R"({"calling_method_name":"returnFromBanner","bundleid":"50"})", "", false, false},
-      {"deep params", R"({"calling_method_name":"returnFromUnity","calling_method_params":[[[[[["0"]]]]]]})",
-       "", false, false},
+      {"deep params",
+       R"({"calling_method_name":"returnFromUnity","calling_method_params":[[[[[["0"]]]]]]})", "",
+       false, false},
       // bundleid texts, read like atoi.
       {"empty bundleid reads as 0", incoming("returnFromUnity", ""), kUnityLoaded, false, false},
       {"letters read as 0", incoming("returnFromUnity", "abc"), kUnityLoaded, false, false},
       {"hex reads as 0", incoming("returnFromUnity", "0x10"), kUnityLoaded, false, false},
       {"minus zero", incoming("returnFromUnity", "-0"), kUnityLoaded, false, false},
       {"leading white space", incoming("returnFromUnity", R"( \t\n5)"), kUnityGone, false, false},
-      {"plus sign and leading zeros", incoming("returnFromUnity", "+0005"), kUnityGone, false, false},
+      {"plus sign and leading zeros", incoming("returnFromUnity", "+0005"), kUnityGone, false,
+       false},
       {"stops at the first non-digit", incoming("returnFromUnity", "12abc"),
        "video12Viewed=bool:true", false, false},
-      {"decimal point", incoming("returnFromUnity", "13.9"), "video13Viewed=bool:true", false, false},
+      {"decimal point", incoming("returnFromUnity", "13.9"), "video13Viewed=bool:true", false,
+       false},
       {"digits after a space are not read", incoming("returnFromUnity", "1 0"), "", false, false},
       {"very long zeros", incoming("returnFromUnity", std::string(100000, '0') + "5"), kUnityGone,
        false, false},
@@ -333,22 +366,26 @@ TEST_F(BridgeTest, BadInput) {
       {"banner height at int min", incoming("returnFromBanner", "-2147483648"),
        bannerState(-2147483647 - 1), true, false},
       {"banner height above int max", incoming("returnFromBanner", "2147483648"), "", false, false},
-      {"banner height below int min", incoming("returnFromBanner", "-2147483649"), "", false, false},
+      {"banner height below int min", incoming("returnFromBanner", "-2147483649"), "", false,
+       false},
       {"banner height beyond long", incoming("returnFromBanner", "99999999999999999999999"), "",
        false, false},
       {"video number 2^32 + 10 is not 10", incoming("returnFromUnity", "4294967306"), "", false,
        false},
       {"very long digits", incoming("returnFromUnity", std::string(100000, '9')), "", false, false},
       // Suspicious but well-formed banner heights are stored as they come.
-      {"negative banner height", incoming("returnFromBanner", "-50"), bannerState(-50), true, false},
+      {"negative banner height", incoming("returnFromBanner", "-50"), bannerState(-50), true,
+       false},
       {"zero banner height", incoming("returnFromBanner", "0"), bannerState(0), true, false},
       // Other oddities.
       {"very long name", incoming(longName, "0"), "", false, false},
       {"very long unrelated member",
-       R"({"x":")" + std::string(100000, 'x') + R"(","calling_method_name":"returnFromUnity","calling_method_params":{"bundleid":"5"}})",
+       R"({"x":")" + std::string(100000, 'x') +
+           R"(","calling_method_name":"returnFromUnity","calling_method_params":{"bundleid":"5"}})",
        kUnityGone, false, false},
       {"non-ASCII name", incoming("returnFromUnity\xc3\xa9", "0"), "", false, false},
-      {"escaped name matches", incoming(R"(return\u0046romUnity)", "0"), kUnityLoaded, false, false},
+      {"escaped name matches", incoming(R"(return\u0046romUnity)", "0"), kUnityLoaded, false,
+       false},
       {"last duplicate name wins",
        R"({"calling_method_name":"returnFromBanner","calling_method_name":"returnFromUnity","calling_method_params":{"bundleid":"5"}})",
        kUnityGone, false, false},
@@ -361,7 +398,8 @@ TEST_F(BridgeTest, BadInput) {
     store_.clear();
     const Outcome outcome = handle(c.text);
     EXPECT_EQ(outcome.store, c.store);
-    EXPECT_EQ(outcome.sent, c.hidesAd ? std::vector<std::string>{kHideAdText} : std::vector<std::string>{});
+    EXPECT_EQ(outcome.sent,
+              c.hidesAd ? std::vector<std::string>{kHideAdText} : std::vector<std::string>{});
     if (c.parseError) {
       EXPECT_EQ(outcome.stderrText.rfind("error: on line ", 0), 0u) << outcome.stderrText;
     } else {

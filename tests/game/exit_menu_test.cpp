@@ -1,8 +1,9 @@
 // The exit menu's timings: yes ignored while the panel comes in, the back key while opening and
 // while open, "no" while closed.
+#include "ads/exit_menu.h"
+
 #include <gtest/gtest.h>
 
-#include "ads/exit_menu.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
 #include "stage/application_service.h"

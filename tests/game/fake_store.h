@@ -17,7 +17,8 @@ class FakeStore : public stage::SettingsStore {
   int32_t getInt(const std::string& key, int32_t defaultValue = 0) const override {
     return get<int32_t>(key, defaultValue);
   }
-  std::string getString(const std::string& key, const std::string& defaultValue = "") const override {
+  std::string getString(const std::string& key,
+                        const std::string& defaultValue = "") const override {
     return get<std::string>(key, defaultValue);
   }
 

@@ -11,9 +11,9 @@
 #include "app/app_delegate.h"
 #include "app/game_scenes.h"
 #include "bridge/bridge_channel.h"
-#include "stage/file_search.h"
 #include "stage/audio.h"
 #include "stage/engine.h"
+#include "stage/file_search.h"
 #include "stage/headless_stage.h"
 #include "stage/log.h"
 #include "stage/node.h"
@@ -38,9 +38,10 @@ class GameStage {
     installGameScenes();
     for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
     setBridgeChannel(&channel_);
-    stage::settings().setWriteObserver([this](const std::string& key, const stage::SettingValue& v) {
-      journal_.push_back("setting " + key + "=" + text(v));
-    });
+    stage::settings().setWriteObserver(
+        [this](const std::string& key, const stage::SettingValue& v) {
+          journal_.push_back("setting " + key + "=" + text(v));
+        });
     stage::audio().setObserver(observer());
     stage::runner().setSceneEnterObserver(
         [this](stage::Scene* scene) { journal_.push_back("scene " + scene->contentTypeName()); });
@@ -95,9 +96,13 @@ class GameStage {
       journal_.push_back("sound " + name + (loop ? " loop" : ""));
     };
     o.onEffectsStopped = [this] { journal_.push_back("effects stopped"); };
-    o.onMusicPlay = [this](const std::string& name, bool) { journal_.push_back("music play " + name); };
+    o.onMusicPlay = [this](const std::string& name, bool) {
+      journal_.push_back("music play " + name);
+    };
     o.onMusicStop = [this] { journal_.push_back("music stop"); };
-    o.onMusicVolume = [this](float v) { journal_.push_back("music volume " + std::to_string(int(v * 100))); };
+    o.onMusicVolume = [this](float v) {
+      journal_.push_back("music volume " + std::to_string(int(v * 100)));
+    };
     return o;
   }
 

@@ -1,8 +1,9 @@
 // The level-end overlay: activity numbers, the celebration delay and the three buttons.
+#include "shared/level_up.h"
+
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
-#include "shared/level_up.h"
 #include "shared/scene_table.h"
 
 namespace {
@@ -25,7 +26,10 @@ struct OverlayGame {
 }  // namespace
 
 TEST(LevelUp, RunSceneNumberOpensActivitiesOneToSixAndTheHubAtSeven) {
-  struct Case { uint32_t n; const char* layer; };
+  struct Case {
+    uint32_t n;
+    const char* layer;
+  };
   // Numbers outside 1 to 7 open nothing: the overlay's own scene keeps running.
   for (const Case& c : {Case{0, "Layer"}, Case{8, "Layer"}, Case{1, "GamePlaySceneSpa"},
                         Case{6, "GamePlaySceneArtsCrafts"}, Case{7, "GamePlaySceneSelection"}}) {
@@ -37,8 +41,13 @@ TEST(LevelUp, RunSceneNumberOpensActivitiesOneToSixAndTheHubAtSeven) {
 }
 
 TEST(LevelUp, ButtonsWaitForTheCelebration) {
-  struct Case { void (LevelUp::*show)(); double ignoredUntil; bool completionSound; };
-  for (const Case& c : {Case{&LevelUp::showLevelEnd, 1.67, true}, Case{&LevelUp::showGameEnd, 1.17, false}}) {
+  struct Case {
+    void (LevelUp::*show)();
+    double ignoredUntil;
+    bool completionSound;
+  };
+  for (const Case& c :
+       {Case{&LevelUp::showLevelEnd, 1.67, true}, Case{&LevelUp::showGameEnd, 1.17, false}}) {
     OverlayGame g(1);
     g.game.clear();
     (g.overlay->*c.show)();
@@ -56,14 +65,18 @@ TEST(LevelUp, ATouchBesideTheButtonsOnlyPlaysTheSelectionSound) {
   g.game.stage().advance(2.0);
   g.game.clear();
   g.game.stage().tap({20, 20});
-  EXPECT_EQ(g.game.journal(), (std::vector<std::string>{"effects stopped", "sound sounds/selection.mp3"}));
+  EXPECT_EQ(g.game.journal(),
+            (std::vector<std::string>{"effects stopped", "sound sounds/selection.mp3"}));
   g.game.stage().advance(1.0);
   EXPECT_EQ(runningLayer(), "Layer");
 }
 
 // The festival's overlay (level 3): home opens the hub, next the activity after it, replay itself.
 TEST(LevelUp, HomeNextAndReplayLeave) {
-  struct Case { const char* button; const char* opens; };
+  struct Case {
+    const char* button;
+    const char* opens;
+  };
   for (const Case& c : {Case{"home", "GamePlaySceneSelection"}, Case{"next", "GamePlaySceneEating"},
                         Case{"replay", "GamePlaySceneFestival"}}) {
     OverlayGame g(3);

@@ -21,8 +21,9 @@ TEST(Music, ToggleFlipsTheMusicOnlyWhileTheGateIsOpen) {
     bool musicOnAfter;
     std::string picture;
   };
-  for (const Case& c : {Case{true, true, false, "soundOff.png"}, Case{true, false, true, "soundOn.png"},
-                        Case{false, true, true, "soundOn.png"}, Case{false, false, false, "soundOff.png"}}) {
+  for (const Case& c :
+       {Case{true, true, false, "soundOff.png"}, Case{true, false, true, "soundOn.png"},
+        Case{false, true, true, "soundOn.png"}, Case{false, false, false, "soundOff.png"}}) {
     SCOPED_TRACE(std::to_string(c.gateOpen) + std::to_string(c.musicOnBefore));
     GameStage game;
     keys::write(stage::settings(), keys::soundState, c.musicOnBefore);
@@ -51,7 +52,8 @@ TEST(Music, EffectsPlayAtFullGainWithMusicOff) {
   keys::write(stage::settings(), keys::soundState, false);
   auto layer = stage::Node::make<Plain>();
   // Both sound states of a scene (its own and the one its animations own) apply the volume.
-  EXPECT_EQ(game.lines("music volume"), (std::vector<std::string>{"music volume 0", "music volume 0"}));
+  EXPECT_EQ(game.lines("music volume"),
+            (std::vector<std::string>{"music volume 0", "music volume 0"}));
   layer->playEffect("sounds/selection.mp3");
   ASSERT_FALSE(game.stage().audio().calls().empty());
   EXPECT_NE(game.stage().audio().calls().back().find("gain=1"), std::string::npos);

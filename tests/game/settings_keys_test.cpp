@@ -1,10 +1,11 @@
+#include "settings/settings_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "fake_store.h"
-#include "settings/settings_keys.h"
 
 namespace {
 

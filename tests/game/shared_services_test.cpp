@@ -31,7 +31,8 @@ struct BannerCase {
 TEST(Banner, SetSceneScaleFollowsTheBannerKeys) {
   const std::string showAd = "{\"calling_method_name\":\"showAd\"}";
   const std::string load =
-      "{\"calling_method_name\":\"loadAdMobBanner\",\"calling_method_params\":{\"bundleid\":\"loadADMob\"}}";
+      "{\"calling_method_name\":\"loadAdMobBanner\",\"calling_method_params\":{\"bundleid\":"
+      "\"loadADMob\"}}";
   const std::vector<BannerCase> cases = {
       {"height known", true, false, 64, 640, {showAd}, 0.9f, true},
       {"height known on a taller screen", true, true, 128, 1280, {showAd}, 0.9f, true},
@@ -71,9 +72,10 @@ TEST(Interstitial, LoadInterAdSendsOneRequest) {
   GameStage game;
   auto layer = stage::Node::make<Plain>();
   layer->loadInterAd(layer.get(), nullptr);
-  EXPECT_EQ(game.sent(), (std::vector<std::string>{
-                             "{\"calling_method_name\":\"loadAdMobInterstitial\",\"calling_method_params\":"
-                             "{\"bundleid\":\"loadADMob\"}}"}));
+  EXPECT_EQ(game.sent(),
+            (std::vector<std::string>{
+                "{\"calling_method_name\":\"loadAdMobInterstitial\",\"calling_method_params\":"
+                "{\"bundleid\":\"loadADMob\"}}"}));
 }
 
 TEST(TouchGate, OpenOnAFreshInstallAndReopenedByEveryNewScene) {
@@ -111,14 +113,20 @@ TEST(TouchGate, ASceneChangeLeavesTheExitPanelsFlagsBehind) {
 TEST(Geometry, QuadrantsAndAngles) {
   GameStage game;
   auto layer = stage::Node::make<Plain>();
-  struct Q { stage::Vec2 a, b; int q; };
-  for (const Q& c : {Q{{0, 0}, {1, 1}, 1}, Q{{2, 0}, {1, 1}, 2}, Q{{2, 2}, {1, 1}, 3}, Q{{0, 2}, {1, 1}, 4},
-                     Q{{1, 1}, {1, 5}, 0}, Q{{3, 5}, {1, 5}, 0}}) {
+  struct Q {
+    stage::Vec2 a, b;
+    int q;
+  };
+  for (const Q& c : {Q{{0, 0}, {1, 1}, 1}, Q{{2, 0}, {1, 1}, 2}, Q{{2, 2}, {1, 1}, 3},
+                     Q{{0, 2}, {1, 1}, 4}, Q{{1, 1}, {1, 5}, 0}, Q{{3, 5}, {1, 5}, 0}}) {
     EXPECT_EQ(layer->getQuardent(c.a, c.b), c.q);
   }
-  struct A { stage::Vec2 p; float angle; };
-  for (const A& c : {A{{580, 420}, 315}, A{{380, 420}, 405}, A{{380, 220}, 135}, A{{580, 220}, -135},
-                     A{{480, 100}, 0}, A{{100, 320}, 0}}) {
+  struct A {
+    stage::Vec2 p;
+    float angle;
+  };
+  for (const A& c : {A{{580, 420}, 315}, A{{380, 420}, 405}, A{{380, 220}, 135},
+                     A{{580, 220}, -135}, A{{480, 100}, 0}, A{{100, 320}, 0}}) {
     EXPECT_NEAR(layer->getAngle(c.p), c.angle, 1e-3) << c.p.x << "," << c.p.y;
   }
 }

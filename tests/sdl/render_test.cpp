@@ -98,7 +98,8 @@ TEST_F(RenderTest, DesignAreaIsStretchedToTheOutput) {
   draw(480, 1280);  // half as wide, twice as tall
   EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000), {255, 0, 0, 255}));
   EXPECT_TRUE(near(frame_.pixel(50 + 12, 1280 - 1000), kBlack)) << "x 80..120 → 40..60";
-  EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000 - 38), {255, 0, 0, 255})) << "y 480..520 → 960..1040";
+  EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000 - 38), {255, 0, 0, 255}))
+      << "y 480..520 → 960..1040";
   EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000 - 42), kBlack));
 }
 
@@ -138,11 +139,11 @@ TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
   image.width = 960;
   image.height = 640;
   image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("halves.png").c_str(), 0,
-                                      pixels.data(), 0, nullptr));
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("halves.png").c_str(), 0, pixels.data(),
+                                      0, nullptr));
   stage::Sprite* halves = addSprite("halves.png", {480, 320});
   halves->setRotation(170);  // nearly upside down: blue on the left
-  halves->setScale(1.5f);     // and covering the whole output
+  halves->setScale(1.5f);    // and covering the whole output
   draw();
   for (float x : {100.0f, 280.0f, 460.0f}) {
     EXPECT_TRUE(near(at(x, 320), {0, 0, 255, 255})) << "x " << x;
@@ -254,8 +255,8 @@ TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
   image.width = 40;
   image.height = 40;
   image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("mostlyRed.png").c_str(), 0, pixels.data(), 0,
-                                      nullptr));
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("mostlyRed.png").c_str(), 0,
+                                      pixels.data(), 0, nullptr));
   addSprite("mostlyRed.png", {100, 100});
   auto window = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
   stage::sdl::OffscreenRenderer shots(960, 640);
@@ -302,8 +303,8 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   image.width = 8;
   image.height = 8;
   image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("twoTone.png").c_str(), 0, pixels.data(), 0,
-                                      nullptr));
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("twoTone.png").c_str(), 0, pixels.data(),
+                                      0, nullptr));
   auto ahead = stage::Sprite::create("twoTone.png");
   offscreen.draw(stage::runner());
   EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 1);

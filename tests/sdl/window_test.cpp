@@ -29,8 +29,12 @@ class WindowTest : public ::testing::Test {
     touches.onTouchCancelled = [this](const stage::Touch& t) { log("cancelled", t.location); };
     stage::events().addTouchListener(touches, scene_.get());
     stage::KeyListener keys;
-    keys.onKeyPressed = [this](stage::KeyCode k) { events_.push_back("down " + std::to_string(int(k))); };
-    keys.onKeyReleased = [this](stage::KeyCode k) { events_.push_back("up " + std::to_string(int(k))); };
+    keys.onKeyPressed = [this](stage::KeyCode k) {
+      events_.push_back("down " + std::to_string(int(k)));
+    };
+    keys.onKeyReleased = [this](stage::KeyCode k) {
+      events_.push_back("up " + std::to_string(int(k)));
+    };
     stage::events().addKeyListener(keys, scene_.get());
 
     std::string error;
@@ -122,8 +126,8 @@ TEST_F(WindowTest, KeysFocusAndClose) {
   windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // a finger down is cancelled
   windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   EXPECT_TRUE(window_->handleEvents());
-  const std::vector<std::string> expected = {"down 6", "up 6", "down 7", "up 7", "began 100,540",
-                                             "cancelled 100,540"};
+  const std::vector<std::string> expected = {"down 6", "up 6",          "down 7",
+                                             "up 7",   "began 100,540", "cancelled 100,540"};
   EXPECT_EQ(events_, expected);
 
   windowEvent(SDL_WINDOWEVENT_CLOSE);

@@ -96,8 +96,8 @@ int SdlMixerAudioBackend::channelOf(int id) const {
   return -1;
 }
 
-int SdlMixerAudioBackend::playEffect(const std::string& path, bool loop, float /*pitch*/,
-                                     float pan, float gain) {
+int SdlMixerAudioBackend::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
+                                     float gain) {
   if (!open_) return 0;
   Mix_Chunk* chunk = chunkFor(path);
   if (!chunk) return 0;
@@ -143,7 +143,9 @@ void SdlMixerAudioBackend::stopAllEffects() {
   if (open_) Mix_HaltChannel(-1);
 }
 
-bool SdlMixerAudioBackend::isEffectPlaying(int id) const { return channelOf(id) >= 0; }
+bool SdlMixerAudioBackend::isEffectPlaying(int id) const {
+  return channelOf(id) >= 0;
+}
 
 bool SdlMixerAudioBackend::isEffectPaused(int id) const {
   const int channel = channelOf(id);

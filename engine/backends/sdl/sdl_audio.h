@@ -62,8 +62,8 @@ class SdlMixerAudioBackend : public AudioBackend {
   std::string failure_;  // why the device did not open; "" when it did
   bool subsystemStarted_ = false;
   int nextId_ = 0;
-  std::vector<int> channelIds_;      // effect id on each channel (0 = none yet)
-  std::vector<bool> pausedByAll_;    // channels pauseAll paused
+  std::vector<int> channelIds_;    // effect id on each channel (0 = none yet)
+  std::vector<bool> pausedByAll_;  // channels pauseAll paused
   bool musicPausedByAll_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::unordered_set<std::string> failed_;

@@ -40,7 +40,9 @@ uint64_t nextRendererId() {
 
 constexpr int kDotSide = 64;
 
-SDL_Color vertexColor(Color3B tint, uint8_t alpha) { return {tint.r, tint.g, tint.b, alpha}; }
+SDL_Color vertexColor(Color3B tint, uint8_t alpha) {
+  return {tint.r, tint.g, tint.b, alpha};
+}
 
 }  // namespace
 
@@ -145,7 +147,9 @@ void Renderer::prepareAhead() {
   while (std::shared_ptr<Texture> texture = textures().takeUndecoded()) {
     textureFor(texture);
     ++stats_.preparedAhead;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= prepareBudget_) break;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+        prepareBudget_)
+      break;
   }
 }
 
@@ -190,8 +194,10 @@ void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
   if (sprite.flippedX()) std::swap(u0, u1);
   SDL_Color color = vertexColor(sprite.color(), sprite.displayedOpacity());
   if (uniform) {
-    color = {static_cast<uint8_t>(color.r * uniform->r / 255u), static_cast<uint8_t>(color.g * uniform->g / 255u),
-             static_cast<uint8_t>(color.b * uniform->b / 255u), static_cast<uint8_t>(color.a * uniform->a / 255u)};
+    color = {static_cast<uint8_t>(color.r * uniform->r / 255u),
+             static_cast<uint8_t>(color.g * uniform->g / 255u),
+             static_cast<uint8_t>(color.b * uniform->b / 255u),
+             static_cast<uint8_t>(color.a * uniform->a / 255u)};
     if (color.a == 0) return;
   }
   const SDL_Vertex quad[4] = {
@@ -335,10 +341,12 @@ void Renderer::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vert
       return (tl * (1 - s) + tr * s) * (1 - t) + (bl * (1 - s) + br * s) * t;
     };
     SDL_Vertex v = quad[0];
-    v.position = {mix(quad[0].position.x, quad[1].position.x, quad[2].position.x, quad[3].position.x),
-                  mix(quad[0].position.y, quad[1].position.y, quad[2].position.y, quad[3].position.y)};
-    v.tex_coord = {mix(quad[0].tex_coord.x, quad[1].tex_coord.x, quad[2].tex_coord.x, quad[3].tex_coord.x),
-                   mix(quad[0].tex_coord.y, quad[1].tex_coord.y, quad[2].tex_coord.y, quad[3].tex_coord.y)};
+    v.position = {
+        mix(quad[0].position.x, quad[1].position.x, quad[2].position.x, quad[3].position.x),
+        mix(quad[0].position.y, quad[1].position.y, quad[2].position.y, quad[3].position.y)};
+    v.tex_coord = {
+        mix(quad[0].tex_coord.x, quad[1].tex_coord.x, quad[2].tex_coord.x, quad[3].tex_coord.x),
+        mix(quad[0].tex_coord.y, quad[1].tex_coord.y, quad[2].tex_coord.y, quad[3].tex_coord.y)};
     return v;
   };
   for (int j = 0; j < pieces; ++j) {
@@ -360,8 +368,10 @@ int Renderer::piecesFor(SDL_Texture* texture, const SDL_Vertex (&quad)[4]) {
   constexpr double kLimit = 2.0e8;
   int w = 0, h = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-  const double ax = quad[1].position.x - quad[0].position.x, ay = quad[1].position.y - quad[0].position.y;
-  const double bx = quad[2].position.x - quad[0].position.x, by = quad[2].position.y - quad[0].position.y;
+  const double ax = quad[1].position.x - quad[0].position.x,
+               ay = quad[1].position.y - quad[0].position.y;
+  const double bx = quad[2].position.x - quad[0].position.x,
+               by = quad[2].position.y - quad[0].position.y;
   const double load = std::fabs(ax * by - ay * bx) * std::max(w, h);
   if (load <= kLimit) return 1;
   return std::min(32, static_cast<int>(std::ceil(std::sqrt(load / kLimit))));

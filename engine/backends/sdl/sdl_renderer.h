@@ -57,9 +57,9 @@ class Renderer {
   void setClearColor(Color3B color) { clear_ = color; }
 
   struct FrameStats {
-    int quads = 0;    // sprites and particles sent
-    int batches = 0;  // texture copies and SDL_RenderGeometry calls
-    int uploads = 0;  // textures uploaded during the frame
+    int quads = 0;          // sprites and particles sent
+    int batches = 0;        // texture copies and SDL_RenderGeometry calls
+    int uploads = 0;        // textures uploaded during the frame
     int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
   };
   // Seconds of each draw() spent at most on preparing pictures ahead (default 1.5 ms).

@@ -23,7 +23,7 @@ namespace stage::sdl {
 
 struct WindowOptions {
   std::string title = "Nursery";
-  int width = 960;   // window size in screen units
+  int width = 960;  // window size in screen units
   int height = 640;
   bool resizable = true;
   bool software = false;  // use the software renderer even when a GPU one exists

@@ -57,13 +57,29 @@ class Engine {
   std::unique_ptr<ApplicationService> application_;
 };
 
-inline Scheduler& scheduler() { return Engine::instance().scheduler(); }
-inline EventDispatcher& events() { return Engine::instance().events(); }
-inline SceneRunner& runner() { return Engine::instance().runner(); }
-inline SettingsStore& settings() { return Engine::instance().settings(); }
-inline FileSearch& files() { return Engine::instance().files(); }
-inline TextureCache& textures() { return Engine::instance().textures(); }
-inline AudioService& audio() { return Engine::instance().audio(); }
-inline ApplicationService& application() { return Engine::instance().application(); }
+inline Scheduler& scheduler() {
+  return Engine::instance().scheduler();
+}
+inline EventDispatcher& events() {
+  return Engine::instance().events();
+}
+inline SceneRunner& runner() {
+  return Engine::instance().runner();
+}
+inline SettingsStore& settings() {
+  return Engine::instance().settings();
+}
+inline FileSearch& files() {
+  return Engine::instance().files();
+}
+inline TextureCache& textures() {
+  return Engine::instance().textures();
+}
+inline AudioService& audio() {
+  return Engine::instance().audio();
+}
+inline ApplicationService& application() {
+  return Engine::instance().application();
+}
 
 }  // namespace stage

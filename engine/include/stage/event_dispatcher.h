@@ -12,9 +12,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
-#include <memory>
 #include <vector>
 
 #include "stage/events.h"

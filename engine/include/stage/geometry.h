@@ -18,7 +18,11 @@ struct Vec2 {
   constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vec2 operator-() const { return {-x, -y}; }
-  Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
+  Vec2& operator+=(Vec2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
   constexpr bool operator==(Vec2 o) const { return x == o.x && y == o.y; }
   constexpr bool operator!=(Vec2 o) const { return !(*this == o); }
   float length() const { return std::sqrt(x * x + y * y); }
@@ -92,7 +96,9 @@ struct Color4B {
 
   constexpr Color4B() = default;
   constexpr Color4B(uint8_t ar, uint8_t ag, uint8_t ab, uint8_t aa) : r(ar), g(ag), b(ab), a(aa) {}
-  constexpr bool operator==(Color4B o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+  constexpr bool operator==(Color4B o) const {
+    return r == o.r && g == o.g && b == o.b && a == o.a;
+  }
 };
 
 // 2D affine transform:  x' = a*x + c*y + tx ;  y' = b*x + d*y + ty
@@ -104,8 +110,8 @@ struct AffineTransform {
   constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // this ∘ other: first other, then this.
   constexpr AffineTransform operator*(const AffineTransform& o) const {
-    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx,  b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   // The inverse. A transform that flattens the plane (a node scaled to 0) has none: every point
   // it gives back is (NaN, NaN), which no box contains, so nothing under such a node is hit.
@@ -127,8 +133,10 @@ inline Rect AffineTransform::applyToRect(const Rect& r) const {
                      apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (const Vec2& q : p) {
-    x0 = std::fmin(x0, q.x); x1 = std::fmax(x1, q.x);
-    y0 = std::fmin(y0, q.y); y1 = std::fmax(y1, q.y);
+    x0 = std::fmin(x0, q.x);
+    x1 = std::fmax(x1, q.x);
+    y0 = std::fmin(y0, q.y);
+    y1 = std::fmax(y1, q.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -2,9 +2,10 @@
 //
 // Construction resets the engine and installs a recording audio backend, a fresh in-memory
 // settings store (unless one is given), the asset root, the window size and strict mode; the
-// destructor resets the engine again and restores the strict mode it found. Time advances only through step()/advance(), in frames of
-// `frameInterval` simulated seconds. Touches are given in design coordinates and converted to
-// view (window pixel) coordinates, so they travel the same conversions as a real finger.
+// destructor resets the engine again and restores the strict mode it found. Time advances only
+// through step()/advance(), in frames of `frameInterval` simulated seconds. Touches are given in
+// design coordinates and converted to view (window pixel) coordinates, so they travel the same
+// conversions as a real finger.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,8 @@ class SettingsStore;
 
 struct HeadlessOptions {
   Size windowSize{960, 640};
-  std::string assetRoot;          // "" = no assets
-  bool strict = true;             // missing content fails loudly
+  std::string assetRoot;  // "" = no assets
+  bool strict = true;     // missing content fails loudly
   double frameInterval = 1.0 / 30.0;
   std::unique_ptr<SettingsStore> settings;  // null = fresh in-memory store
 };

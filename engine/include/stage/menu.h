@@ -22,8 +22,8 @@ class MenuItemImage : public Node {
  public:
   using Callback = std::function<void(MenuItemImage*)>;
   // An item showing `normal`, or `pressed` while selected ("" = no pressed picture).
-  static std::shared_ptr<MenuItemImage> create(const std::string& normal, const std::string& pressed,
-                                               Callback callback);
+  static std::shared_ptr<MenuItemImage> create(const std::string& normal,
+                                               const std::string& pressed, Callback callback);
   std::string typeName() const override { return "MenuItemImage"; }
 
   bool isEnabled() const { return enabled_; }

@@ -94,7 +94,10 @@ class Node : public std::enable_shared_from_this<Node> {
 
   // --- properties ----------------------------------------------------------------------------
   Vec2 position() const { return position_; }
-  void setPosition(Vec2 p) { position_ = p; dirty(); }
+  void setPosition(Vec2 p) {
+    position_ = p;
+    dirty();
+  }
   void setPosition(float x, float y) { setPosition({x, y}); }
   float positionX() const { return position_.x; }
   float positionY() const { return position_.y; }
@@ -102,27 +105,52 @@ class Node : public std::enable_shared_from_this<Node> {
   void setPositionY(float y) { setPosition({position_.x, y}); }
 
   Vec2 anchorPoint() const { return anchor_; }
-  void setAnchorPoint(Vec2 a) { anchor_ = a; dirty(); }
+  void setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    dirty();
+  }
   // When true the position places the node's lower-left corner, whatever its anchor (layers and
   // scenes); scale and rotation still pivot on the anchor.
   bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
-  void setIgnoreAnchorPointForPosition(bool on) { ignoreAnchor_ = on; dirty(); }
+  void setIgnoreAnchorPointForPosition(bool on) {
+    ignoreAnchor_ = on;
+    dirty();
+  }
 
   Size contentSize() const { return contentSize_; }
-  virtual void setContentSize(Size s) { contentSize_ = s; dirty(); }
+  virtual void setContentSize(Size s) {
+    contentSize_ = s;
+    dirty();
+  }
 
   // Uniform scale reads as scale x.
   float scale() const { return scaleX_; }
   float scaleX() const { return scaleX_; }
   float scaleY() const { return scaleY_; }
-  void setScale(float s) { scaleX_ = scaleY_ = s; dirty(); }
-  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; dirty(); }
-  void setScaleX(float s) { scaleX_ = s; dirty(); }
-  void setScaleY(float s) { scaleY_ = s; dirty(); }
+  void setScale(float s) {
+    scaleX_ = scaleY_ = s;
+    dirty();
+  }
+  void setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    dirty();
+  }
+  void setScaleX(float s) {
+    scaleX_ = s;
+    dirty();
+  }
+  void setScaleY(float s) {
+    scaleY_ = s;
+    dirty();
+  }
 
   // Degrees, clockwise on screen.
   float rotation() const { return rotation_; }
-  void setRotation(float degrees) { rotation_ = degrees; dirty(); }
+  void setRotation(float degrees) {
+    rotation_ = degrees;
+    dirty();
+  }
 
   bool isVisible() const { return visible_; }
   void setVisible(bool v) { visible_ = v; }

@@ -73,7 +73,9 @@ class SceneRunner {
   Scene* runningScene() const { return running_.get(); }
   // Called with each scene about to enter the stage (just before its onEnter), the first one
   // included. For traces and tools; the game does not use it.
-  void setSceneEnterObserver(std::function<void(Scene*)> observer) { enterObserver_ = std::move(observer); }
+  void setSceneEnterObserver(std::function<void(Scene*)> observer) {
+    enterObserver_ = std::move(observer);
+  }
   // The scene fading out while a transition runs, else null.
   Scene* outgoingScene() const { return outgoing_.get(); }
   bool inTransition() const { return outgoing_ != nullptr || pending_ != nullptr; }
@@ -93,7 +95,9 @@ class SceneRunner {
   // Stops the frame loop (the app goes to the background), committing the settings writes made
   // so far; while stopped, every settings write commits by itself.
   void stopAnimation();
-  void startAnimation() { if (!ended_) animating_ = true; }
+  void startAnimation() {
+    if (!ended_) animating_ = true;
+  }
   bool isAnimating() const { return animating_ && !ended_; }
   // Ends the frame loop for good: the running scene exits and is released at once.
   void end();

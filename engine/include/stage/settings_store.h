@@ -54,7 +54,8 @@ class SettingsStore {
 
   virtual bool getBool(const std::string& key, bool defaultValue = false) const = 0;
   virtual int32_t getInt(const std::string& key, int32_t defaultValue = 0) const = 0;
-  virtual std::string getString(const std::string& key, const std::string& defaultValue = "") const = 0;
+  virtual std::string getString(const std::string& key,
+                                const std::string& defaultValue = "") const = 0;
 
   virtual void setBool(const std::string& key, bool value) = 0;
   virtual void setInt(const std::string& key, int32_t value) = 0;

@@ -10,7 +10,9 @@
 #include "stage/settings_store.h"
 #include "stage/texture_cache.h"
 
-std::shared_ptr<stage::Scene> Policy::createScene() { return createSceneWithLayer<Policy>(); }
+std::shared_ptr<stage::Scene> Policy::createScene() {
+  return createSceneWithLayer<Policy>();
+}
 
 bool Policy::init() {
   if (!loadAd::init()) return false;
@@ -43,5 +45,6 @@ void Policy::onEnter() {
 void Policy::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   stage::log("policy", "policy 1");
-  runAction(stage::seq(stage::delayTime(0.4), stage::callFunc([this] { runScene(Splash::createScene()); })));
+  runAction(stage::seq(stage::delayTime(0.4),
+                       stage::callFunc([this] { runScene(Splash::createScene()); })));
 }

@@ -11,7 +11,9 @@
 #include "stage/sprite.h"
 #include "stage/texture_cache.h"
 
-std::shared_ptr<stage::Scene> Splash::createScene() { return createSceneWithLayer<Splash>(); }
+std::shared_ptr<stage::Scene> Splash::createScene() {
+  return createSceneWithLayer<Splash>();
+}
 
 bool Splash::init() {
   if (!loadAd::init()) return false;

@@ -24,7 +24,8 @@ void paintShrunk(const stage::Image& from, stage::Image& to, int x0, int y0) {
           for (int c = 0; c < 4; ++c) sum[c] += p[c];
         }
       }
-      uint8_t* out = to.data() + static_cast<size_t>(y0 + y) * to.stride() + static_cast<size_t>(x0 + x) * 4;
+      uint8_t* out =
+          to.data() + static_cast<size_t>(y0 + y) * to.stride() + static_cast<size_t>(x0 + x) * 4;
       for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(sum[c] / (kShrink * kShrink));
     }
   }
@@ -47,8 +48,11 @@ bool writeContactSheet(const std::vector<stage::Image>& pictures, const std::str
   }
   for (int i = 0; i < count; ++i) {
     const stage::Image& picture = pictures[static_cast<size_t>(i)];
-    if (picture.width() != pictures.front().width() || picture.height() != pictures.front().height()) continue;
-    paintShrunk(picture, sheet, kGap + (i % kColumns) * (cellW + kGap), kGap + (i / kColumns) * (cellH + kGap));
+    if (picture.width() != pictures.front().width() ||
+        picture.height() != pictures.front().height())
+      continue;
+    paintShrunk(picture, sheet, kGap + (i % kColumns) * (cellW + kGap),
+                kGap + (i / kColumns) * (cellH + kGap));
   }
   return stage::sdl::writePng(sheet, path);
 }

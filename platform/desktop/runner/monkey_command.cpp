@@ -48,8 +48,9 @@ int monkeyCommand(const CommandLine& line) {
     char* end = nullptr;
     options.stuckSeconds = std::strtod(text.c_str(), &end);
     if (text.empty() || end == nullptr || *end != '\0' || !(options.stuckSeconds > 0)) {
-      std::fprintf(stderr, "nursery monkey: --stuck-seconds needs a number of seconds above 0, not \"%s\"\n",
-                   text.c_str());
+      std::fprintf(
+          stderr, "nursery monkey: --stuck-seconds needs a number of seconds above 0, not \"%s\"\n",
+          text.c_str());
       return kUsageError;
     }
   }

@@ -407,9 +407,9 @@ void Session::Impl::play(const Command& command) {
       // Not a script error: the run goes on.
       TraceEvent event = trace_.event("error");
       event.members.emplace_back("line", static_cast<int64_t>(command.line));
-      event.members.emplace_back("message", options_.screenshot
-                                                ? "cannot write the screenshot \"" + command.text + "\""
-                                                : std::string(kShotUnavailable));
+      event.members.emplace_back(
+          "message", options_.screenshot ? "cannot write the screenshot \"" + command.text + "\""
+                                         : std::string(kShotUnavailable));
       trace_.write(event);
       break;
     }
@@ -429,7 +429,8 @@ bool Session::Impl::open(stage::Size window) {
       trace_.write(event);
     });
   }
-  std::unique_ptr<stage::SettingsStore> store = storeDir_.empty() ? nullptr : openSettingsStore(storeDir_);
+  std::unique_ptr<stage::SettingsStore> store =
+      storeDir_.empty() ? nullptr : openSettingsStore(storeDir_);
   if (!store) {
     std::fprintf(stderr, "nursery: cannot open a settings store in \"%s\"\n", storeDir_.c_str());
     if (freshStore_ && !storeDir_.empty()) removeFolder(storeDir_);
@@ -548,6 +549,8 @@ void setDefaultScreenshot(std::function<bool(const std::string& path)> screensho
   screenshotSlot() = std::move(screenshot);
 }
 
-const std::function<bool(const std::string& path)>& defaultScreenshot() { return screenshotSlot(); }
+const std::function<bool(const std::string& path)>& defaultScreenshot() {
+  return screenshotSlot();
+}
 
 }  // namespace desktop

@@ -186,7 +186,8 @@ void GamePlaySceneArtsCrafts::createGridItems() {
 
 void GamePlaySceneArtsCrafts::onEnter() {
   ActivityFrame::onEnter();
-  if (stage::ParticleEmitter* e = placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
+  if (stage::ParticleEmitter* e =
+          placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
     explosion_ = e;
   }
 }

@@ -131,7 +131,8 @@ void GamePlaySceneEating::runTimelines() {
 // centre, the finger's sparkle, its trail and the new explosion one layer up.
 void GamePlaySceneEating::onEnter() {
   ActivityFrame::onEnter();
-  if (stage::ParticleEmitter* e = placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
+  if (stage::ParticleEmitter* e =
+          placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
     explosion_ = e;
   }
 }

@@ -118,7 +118,8 @@ void GamePlaySceneSpa::onEnter() {
   ActivityFrame::onEnter();
   // The spa's places for the frame's emitters: the explosion a little left of the centre, the
   // finger's sparkle, its trail and the new explosion one layer up.
-  if (stage::ParticleEmitter* e = placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
+  if (stage::ParticleEmitter* e =
+          placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
     explosion_ = e;
   }
 }
