@@ -10,10 +10,10 @@ The numbers must match ParentalGate::kLowest and kHighest (game/shared/parental_
 """
 
 import json
-import pathlib
 import sys
 
-CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
+from write_sources import write_or_check
+
 
 # --- tables ---------------------------------------------------------------------------------------
 
@@ -104,19 +104,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for name, text in outputs().items():
-        path = CONTENT / name
-        if path.exists() and path.read_text() == text:
-            continue
-        stale.append(name)
-        if not check:
-            path.write_text(text)
-    if check and stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    return 0
+    return write_or_check(outputs())
 
 
 if __name__ == "__main__":
