@@ -176,4 +176,25 @@ void ParticleEmitter::emit(int count) {
   }
 }
 
+bool particleCorners(const Particle& p, Vec2 (&corners)[4]) {
+  const float half = p.size * 0.5f;
+  if (!(half > 0.0f)) return false;
+  // Half-sides "right" (u) and "up" (v).
+  float ux = half, uy = 0.0f, vx = 0.0f, vy = half;
+  if (p.rotation != 0.0f) {
+    const float radians = p.rotation * static_cast<float>(M_PI / 180.0);
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    ux = half * cs;
+    uy = -half * sn;
+    vx = half * sn;
+    vy = half * cs;
+  }
+  const float x = p.position.x, y = p.position.y;
+  corners[0] = {x - ux + vx, y - uy + vy};
+  corners[1] = {x + ux + vx, y + uy + vy};
+  corners[2] = {x - ux - vx, y - uy - vy};
+  corners[3] = {x + ux - vx, y + uy - vy};
+  return true;
+}
+
 }  // namespace stage

@@ -266,6 +266,20 @@ void ActivityFrame::gridFun1() {
 void ActivityFrame::gridFunOut1() {
   hideGrid(grid1_);
 }
+bool ActivityFrame::turnGridPage(DecorationGrid& grid, stage::Vec2 point) {
+  const bool up = grid.up && grid.up->isVisible() && hits(grid.up, point);
+  const bool down = !up && grid.down && grid.down->isVisible() && hits(grid.down, point);
+  if (!up && !down) return false;
+  if (up) {
+    gridPageUp();
+  } else {
+    gridPageDown();
+  }
+  playEffect("sounds/selection.mp3");
+  showGrid(grid);
+  return true;
+}
+
 void ActivityFrame::gridPageUp() {
   gridPage_ = (gridPage_ + 1) % kPages;
 }

@@ -113,6 +113,18 @@ class ActivityFrame : public loadAd {
   // `explosion` at `at`. Returns that burst (null when the frame has none). Call from onEnter.
   stage::ParticleEmitter* placeEmittersAsInTheSpa(size_t raised, size_t explosion, stage::Vec2 at);
 
+  // Whether `point` (in the scene layer's space) is on `node`'s bounding box in its parent.
+  static bool hits(const stage::Node* node, stage::Vec2 point) {
+    return node->boundingBox().containsPoint(point);
+  }
+  // Whether two nodes' bounding boxes meet (a piece dropped on its target).
+  static bool meets(const stage::Node* a, const stage::Node* b) {
+    return a->boundingBox().intersectsRect(b->boundingBox());
+  }
+  // A showing arrow of `grid` (the first grid or the second) at `point` turns its page (up: the
+  // next, down: the one before), clicks and shows the grid again; true when an arrow took it.
+  bool turnGridPage(DecorationGrid& grid, stage::Vec2 point);
+
   // The two busy flags that close the touch input while a scripted step runs.
   bool busy1_ = false;
   bool busy2_ = false;

@@ -6,14 +6,9 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include "app/app_delegate.h"
-#include "app/game_scenes.h"
+#include "bench_game.h"
 #include "egl_offscreen.h"
 #include "gles2_renderer.h"
-#include "shared/scene_table.h"
-#include "stage/engine.h"
-#include "stage/file_search.h"
-#include "stage/headless_stage.h"
 #include "stage/scene_runner.h"
 
 namespace {
@@ -24,14 +19,9 @@ void frameOf(benchmark::State& state, SceneFactory makeScene) {
     state.SkipWithError("no EGL pbuffer context");
     return;
   }
-  stage::HeadlessOptions options;
-  options.assetRoot = NURSERY_ASSET_DIR;
-  options.strict = false;
-  stage::HeadlessStage headless(std::move(options));
-  installGameScenes();
-  for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
-  headless.run(makeScene());
-  headless.advance(3.0);  // entry, idle start and the first loops are under way
+  BenchGame game;
+  game.stage().run(makeScene());
+  game.stage().advance(3.0);  // entry, idle start and the first loops are under way
   stage::gles2::Renderer renderer;
   if (!renderer.contextCreated()) {
     state.SkipWithError("the GLES2 renderer's shaders do not build");
@@ -49,26 +39,6 @@ void frameOf(benchmark::State& state, SceneFactory makeScene) {
   state.counters["quads"] = renderer.lastFrame().quads;
 }
 
-void BM_MainMenuFrameGles2(benchmark::State& state) {
-  frameOf(state, createMainMenuScene);
-}
-void BM_SelectionHubFrameGles2(benchmark::State& state) {
-  frameOf(state, createSelectionScene);
-}
-void BM_SpaFrameGles2(benchmark::State& state) {
-  frameOf(state, [] { return createActivityScene(1); });
-}
-void BM_FestivalFrameGles2(benchmark::State& state) {
-  frameOf(state, [] { return createActivityScene(3); });
-}
-void BM_PlayTimeFrameGles2(benchmark::State& state) {
-  frameOf(state, [] { return createActivityScene(5); });
-}
+const bool registered = registerSceneFrames("Gles2", frameOf);
 
 }  // namespace
-
-BENCHMARK(BM_MainMenuFrameGles2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectionHubFrameGles2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpaFrameGles2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FestivalFrameGles2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayTimeFrameGles2)->Unit(benchmark::kMillisecond);

@@ -4,13 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include "app/app_delegate.h"
-#include "app/game_scenes.h"
+#include "bench_game.h"
 #include "sdl_offscreen.h"
-#include "shared/scene_table.h"
-#include "stage/engine.h"
-#include "stage/file_search.h"
-#include "stage/headless_stage.h"
 #include "stage/scene_runner.h"
 
 namespace {
@@ -23,14 +18,9 @@ double peakResidentMegabytes() {
 
 void BM_FiveSpaReplaysPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
-    stage::HeadlessOptions options;
-    options.assetRoot = NURSERY_ASSET_DIR;
-    options.strict = false;
-    stage::HeadlessStage headless(std::move(options));
-    installGameScenes();
-    for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
+    BenchGame game;
     stage::sdl::OffscreenRenderer out(960, 640);
-    headless.run(createActivityScene(1));
+    game.stage().run(createActivityScene(1));
     for (int replay = 0; replay <= 5; ++replay) {
       if (replay > 0) stage::runner().replaceScene(createActivityScene(1));
       for (int frame = 0; frame < 60; ++frame) {

@@ -9,14 +9,9 @@
 #include <chrono>
 #include <functional>
 
-#include "app/app_delegate.h"
-#include "app/game_scenes.h"
+#include "bench_game.h"
 #include "sdl_offscreen.h"
 #include "shared/activity_frame.h"
-#include "shared/scene_table.h"
-#include "stage/engine.h"
-#include "stage/file_search.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
@@ -37,18 +32,6 @@ struct WorstFrame {
     worst = std::max(worst, last);
   }
 };
-
-stage::HeadlessOptions gameOptions(std::unique_ptr<stage::SettingsStore> store = nullptr) {
-  stage::HeadlessOptions options;
-  options.assetRoot = NURSERY_ASSET_DIR;
-  options.strict = false;
-  options.settings = std::move(store);
-  return options;
-}
-
-void addSearchPaths() {
-  for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
-}
 
 // Steps and draws `frames` frames, timing each.
 void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
@@ -71,7 +54,7 @@ void BM_LaunchToMenu(benchmark::State& state) {
   double launchFrame = 0.0;
   for (auto _ : state) {
     testing_support::TempDir dir;
-    stage::HeadlessStage headless(gameOptions(stage::SettingsStore::open(dir.path())));
+    BenchGame game(stage::SettingsStore::open(dir.path()));
     stage::sdl::OffscreenRenderer out(960, 640);
     AppDelegate app;
     WorstFrame frames;
@@ -91,11 +74,9 @@ void BM_LaunchToMenu(benchmark::State& state) {
 // frames and the first second of the new scene.
 void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
   for (auto _ : state) {
-    stage::HeadlessStage headless(gameOptions());
-    installGameScenes();
-    addSearchPaths();
+    BenchGame game;
     stage::sdl::OffscreenRenderer out(960, 640);
-    headless.run(from());
+    game.stage().run(from());
     WorstFrame settle;
     play(out, settle, 60);
     WorstFrame frames;
@@ -132,11 +113,9 @@ void BM_SceneChange_SpaReplay(benchmark::State& state) {
 void BM_SceneBuildToFirstFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    stage::HeadlessStage headless(gameOptions());
-    installGameScenes();
-    addSearchPaths();
+    BenchGame game;
     stage::sdl::OffscreenRenderer out(960, 640);
-    headless.run(createSelectionScene());
+    game.stage().run(createSelectionScene());
     WorstFrame settle;
     play(out, settle, 30);
     const Clock::time_point start = Clock::now();
@@ -149,13 +128,11 @@ void BM_SceneBuildToFirstFrame(benchmark::State& state) {
 
 // The spa with its level-end overlay up, at the output size given.
 void BM_LevelEndFrame(benchmark::State& state) {
-  stage::HeadlessStage headless(gameOptions());
-  installGameScenes();
-  addSearchPaths();
+  BenchGame game;
   stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)),
                                     static_cast<int>(state.range(1)));
-  headless.run(spa());
-  headless.advance(3.0);
+  game.stage().run(spa());
+  game.stage().advance(3.0);
   auto* frame =
       dynamic_cast<ActivityFrame*>(stage::runner().runningScene()->children().front().get());
   if (frame) frame->showLevelEndOverlay();

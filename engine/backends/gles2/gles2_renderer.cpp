@@ -337,32 +337,17 @@ void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
       emitter.definition().blend == ParticleBlend::Additive ? Blend::Additive : Blend::Normal;
   const unsigned opacity = emitter.displayedOpacity();
   for (const Particle& p : emitter.particles()) {
-    const float half = p.size * 0.5f;
-    if (!(half > 0.0f)) continue;
-    // The particle's square in emitter space: half-sides "right" (u) and "up" (v), turned
-    // clockwise by its rotation.
-    float ux = half, uy = 0.0f, vx = 0.0f, vy = half;
-    if (p.rotation != 0.0f) {
-      const float radians = p.rotation * static_cast<float>(M_PI / 180.0);
-      const float cs = std::cos(radians), sn = std::sin(radians);
-      ux = half * cs;
-      uy = -half * sn;
-      vx = half * sn;
-      vy = half * cs;
-    }
+    Vec2 corner[4];
+    if (!particleCorners(p, corner)) continue;
     const uint8_t alpha = static_cast<uint8_t>(p.color.a * opacity / 255u);
     if (alpha == 0) continue;
-    const float x = p.position.x, y = p.position.y;
     Vertex quad[4] = {
         {0, 0, 0.0f, 0.0f, p.color.r, p.color.g, p.color.b, alpha},
         {0, 0, 1.0f, 0.0f, p.color.r, p.color.g, p.color.b, alpha},
         {0, 0, 0.0f, 1.0f, p.color.r, p.color.g, p.color.b, alpha},
         {0, 0, 1.0f, 1.0f, p.color.r, p.color.g, p.color.b, alpha},
     };
-    at.apply(x - ux + vx, y - uy + vy, quad[0]);
-    at.apply(x + ux + vx, y + uy + vy, quad[1]);
-    at.apply(x - ux - vx, y - uy - vy, quad[2]);
-    at.apply(x + ux - vx, y + uy - vy, quad[3]);
+    for (int i = 0; i < 4; ++i) at.apply(corner[i].x, corner[i].y, quad[i]);
     addQuad(texture, blend, quad);
   }
 }

@@ -225,28 +225,16 @@ void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
                                   : SDL_BLENDMODE_BLEND;
   const unsigned opacity = emitter.displayedOpacity();
   for (const Particle& p : emitter.particles()) {
-    const float half = p.size * 0.5f;
-    if (!(half > 0.0f)) continue;
-    // The particle's square in emitter space: half-sides "right" (u) and "up" (v), turned
-    // clockwise by its rotation.
-    float ux = half, uy = 0.0f, vx = 0.0f, vy = half;
-    if (p.rotation != 0.0f) {
-      const float radians = p.rotation * static_cast<float>(M_PI / 180.0);
-      const float cs = std::cos(radians), sn = std::sin(radians);
-      ux = half * cs;
-      uy = -half * sn;
-      vx = half * sn;
-      vy = half * cs;
-    }
+    Vec2 corner[4];
+    if (!particleCorners(p, corner)) continue;
     const SDL_Color color{p.color.r, p.color.g, p.color.b,
                           static_cast<uint8_t>(p.color.a * opacity / 255u)};
     if (color.a == 0) continue;
-    const float x = p.position.x, y = p.position.y;
     const SDL_Vertex quad[4] = {
-        {at.apply(x - ux + vx, y - uy + vy), color, {0.0f, 0.0f}},
-        {at.apply(x + ux + vx, y + uy + vy), color, {1.0f, 0.0f}},
-        {at.apply(x - ux - vx, y - uy - vy), color, {0.0f, 1.0f}},
-        {at.apply(x + ux - vx, y + uy - vy), color, {1.0f, 1.0f}},
+        {at.apply(corner[0].x, corner[0].y), color, {0.0f, 0.0f}},
+        {at.apply(corner[1].x, corner[1].y), color, {1.0f, 0.0f}},
+        {at.apply(corner[2].x, corner[2].y), color, {0.0f, 1.0f}},
+        {at.apply(corner[3].x, corner[3].y), color, {1.0f, 1.0f}},
     };
     addQuad(texture, blend, quad);
   }

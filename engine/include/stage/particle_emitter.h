@@ -42,6 +42,11 @@ struct Particle {
   float startSpin = 0.0f, endSpin = 0.0f;
 };
 
+// The corners of `p`'s square in its emitter's space, turned clockwise by its rotation, in the
+// renderers' quad order: top-left, top-right, bottom-left, bottom-right. False (corners untouched)
+// for a particle of no size.
+bool particleCorners(const Particle& p, Vec2 (&corners)[4]);
+
 class ParticleEmitter : public Node {
  public:
   // An emitter for `particleFile` (a content name); null, with a content error, when the file

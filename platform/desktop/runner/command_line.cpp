@@ -31,11 +31,11 @@ struct CommandLineParser {
       }
       const size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& option : command.options) {
-        if (name == option.name) spec = &option;
+      const OptionDef* known = nullptr;
+      for (const OptionDef& option : command.options) {
+        if (name == option.name) known = &option;
       }
-      if (spec == nullptr) {
+      if (known == nullptr) {
         error = "unknown option \"" + name + "\"";
         return false;
       }
@@ -44,7 +44,7 @@ struct CommandLineParser {
         return false;
       }
       std::string value;
-      if (spec->value == nullptr) {
+      if (known->value == nullptr) {
         if (equals != std::string::npos) {
           error = name + " takes no value";
           return false;
@@ -54,11 +54,11 @@ struct CommandLineParser {
       } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         value = args[++i];
       } else {
-        error = name + " needs a value (" + spec->value + ")";
+        error = name + " needs a value (" + known->value + ")";
         return false;
       }
-      if (spec->value != nullptr && value.empty()) {
-        error = name + " needs a value (" + spec->value + "), not an empty one";
+      if (known->value != nullptr && value.empty()) {
+        error = name + " needs a value (" + known->value + "), not an empty one";
         return false;
       }
       out.values_[name] = value;
@@ -115,11 +115,11 @@ void printCommandHelp(const Program& program, const Subcommand& command, std::FI
   if (command.options.empty()) return;
   std::fprintf(out, "\noptions:\n");
   size_t width = 0;
-  for (const OptionSpec& option : command.options) {
+  for (const OptionDef& option : command.options) {
     width = std::max(width,
                      std::strlen(option.name) + (option.value ? std::strlen(option.value) + 1 : 0));
   }
-  for (const OptionSpec& option : command.options) {
+  for (const OptionDef& option : command.options) {
     const std::string form =
         std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
     std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), form.c_str(), option.help);
@@ -138,7 +138,7 @@ int usageError(const Program& program, const Subcommand& command, const std::str
 std::string usageLine(const Program& program, const Subcommand& command) {
   std::string line = std::string(program.name) + " " + command.name;
   for (const char* positional : command.positionals) line += std::string(" ") + positional;
-  for (const OptionSpec& option : command.options) {
+  for (const OptionDef& option : command.options) {
     line += std::string(" [") + option.name +
             (option.value ? std::string(" ") + option.value : "") + "]";
   }

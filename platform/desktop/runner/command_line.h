@@ -26,20 +26,20 @@ using Arguments = std::vector<std::string>;
 // Exit status for a command line that cannot be understood.
 inline constexpr int kUsageError = 64;
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;   // "--trace"
   const char* value;  // what its value is ("FILE"), or nullptr for a flag
   const char* help;   // one line
 };
 
 // The options several subcommands share.
-inline constexpr OptionSpec kTraceOption{
+inline constexpr OptionDef kTraceOption{
     "--trace", "FILE", "write the trace to FILE (check: keep a copy of it there)"};
-inline constexpr OptionSpec kStoreOption{
+inline constexpr OptionDef kStoreOption{
     "--store", "DIR", "use (and keep) the settings store in DIR; default: a fresh one"};
-inline constexpr OptionSpec kAssetsOption{"--assets", "DIR",
+inline constexpr OptionDef kAssetsOption{"--assets", "DIR",
                                           "the content pack's folder; default: the build's own"};
-inline constexpr OptionSpec kLogOption{"--log", nullptr, "show the game's debug log"};
+inline constexpr OptionDef kLogOption{"--log", nullptr, "show the game's debug log"};
 
 // A subcommand's command line, parsed.
 class CommandLine {
@@ -62,7 +62,7 @@ struct Subcommand {
   const char* name;
   const char* summary;                   // one line: what it does
   std::vector<const char*> positionals;  // their names in the usage line ("SCRIPT")
-  std::vector<OptionSpec> options;
+  std::vector<OptionDef> options;
   int (*run)(const CommandLine& line);  // returns the exit status
 };
 

@@ -164,13 +164,9 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   void movePencil(stage::Vec2 point);
   void moveBrush(stage::Vec2 point);
   void moveScissors(stage::Vec2 point);
-  bool pageGrid(DecorationGrid& grid, stage::Vec2 point, void (Self::*show)());
 
   // --- small helpers -----------------------------------------------------------------------------
   stage::FiniteActionPtr step(void (Self::*call)());
-  static bool hits(const stage::Node* node, stage::Vec2 point) {
-    return node->boundingBox().containsPoint(point);
-  }
   void fireExplosion();
   void playExpressionLine();
   void pulse(stage::Node* node);

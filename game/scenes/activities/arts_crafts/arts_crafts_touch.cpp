@@ -24,7 +24,7 @@ bool GamePlaySceneArtsCrafts::activityTouchBegan(stage::Vec2 point, const stage:
       gridFun();
     }
   }
-  if (pageGrid(grid(), point, &Self::gridFun)) return false;
+  if (turnGridPage(grid(), point)) return false;
   for (int number = 1; number <= kItemsPerList; ++number) {
     for (int c = 0; c < kFeatures; ++c) {
       stage::Node* item = grid().lists[static_cast<size_t>(c)][static_cast<size_t>(number - 1)];
@@ -41,7 +41,7 @@ bool GamePlaySceneArtsCrafts::activityTouchBegan(stage::Vec2 point, const stage:
   }
   if (selectionCrossReady && hits(selectionCross, point)) closeSelection();
   if (ribbonReady && hits(makingButtons[0], point)) openRibbonGrid();
-  if (pageGrid(grid1(), point, &Self::gridFun1)) return false;
+  if (turnGridPage(grid1(), point)) return false;
   for (int number = 1; number <= kItemsPerList; ++number) {
     stage::Node* item = grid1().lists[0][static_cast<size_t>(number - 1)];
     if (item->isVisible() && hits(item, point)) pickRibbon(number);
@@ -67,22 +67,6 @@ bool GamePlaySceneArtsCrafts::activityTouchBegan(stage::Vec2 point, const stage:
     startCut(kIceCreamCuts[1]);
   }
   if (makingCrossReady && hits(cross2, point)) finishMaking();
-  return true;
-}
-
-// An arrow of a showing grid turns its page (up: the next, down: the one before, both cycling
-// over three pages); true when an arrow took the touch.
-bool GamePlaySceneArtsCrafts::pageGrid(DecorationGrid& g, stage::Vec2 point, void (Self::*show)()) {
-  const bool up = g.up->isVisible() && hits(g.up, point);
-  const bool down = !up && g.down->isVisible() && hits(g.down, point);
-  if (!up && !down) return false;
-  if (up) {
-    gridPageUp();
-  } else {
-    gridPageDown();
-  }
-  playEffect("sounds/selection.mp3");
-  (this->*show)();
   return true;
 }
 

@@ -172,12 +172,6 @@ class GamePlaySceneEating : public ActivityFrame {
   // --- small helpers ---------------------------------------------------------------------------
   stage::FiniteActionPtr step(void (GamePlaySceneEating::*call)());
   stage::FiniteActionPtr step(void (GamePlaySceneEating::*call)(int), int n);
-  static bool hits(const stage::Node* node, stage::Vec2 point) {
-    return node->boundingBox().containsPoint(point);
-  }
-  static bool meets(const stage::Node* a, const stage::Node* b) {
-    return a->boundingBox().intersectsRect(b->boundingBox());
-  }
   void fireExplosion();
   void playExpressionLine();
   void pauseHandHint();

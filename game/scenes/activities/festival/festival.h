@@ -125,12 +125,6 @@ class GamePlaySceneFestival : public ActivityFrame {
   stage::FiniteActionPtr step(void (GamePlaySceneFestival::*call)());
   // A node is hit when its box in its parent's space holds the point (every parent of the nodes
   // the festival tests sits at the layer's origin whenever it tests them).
-  static bool hits(const stage::Node* node, stage::Vec2 point) {
-    return node->boundingBox().containsPoint(point);
-  }
-  static bool meets(const stage::Node* a, const stage::Node* b) {
-    return a->boundingBox().intersectsRect(b->boundingBox());
-  }
   void fireSuccess();
   void playNumberedExpression(int n);
   void playRoot(const std::string& animation, bool loop);

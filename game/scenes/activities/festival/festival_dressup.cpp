@@ -74,18 +74,7 @@ bool GamePlaySceneFestival::touchDressUp(stage::Vec2 point) {
     }
   }
   // The arrows answer only while the grid shows, and refuse the touch.
-  if (hits(grid().up, point) && grid().up->isVisible()) {
-    gridPageUp();
-    playEffect("sounds/selection.mp3");
-    gridFun();
-    return false;
-  }
-  if (hits(grid().down, point) && grid().down->isVisible()) {
-    gridPageDown();
-    playEffect("sounds/selection.mp3");
-    gridFun();
-    return false;
-  }
+  if (turnGridPage(grid(), point)) return false;
   // A pick hides the grid, so at most one item is picked per touch.
   for (int number = 1; number <= kItemsPerList; ++number) {
     for (int c = 0; c < kCategories; ++c) {

@@ -128,9 +128,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
   // --- small helpers -----------------------------------------------------------------------------
   stage::FiniteActionPtr step(void (GamePlayScenePlayTime::*call)());
   // A node is hit when its box in its parent's space holds the point.
-  static bool hits(const stage::Node* node, stage::Vec2 point) {
-    return node->boundingBox().containsPoint(point);
-  }
   void fireBurst();
   void playExpressionLine();
   // The main timeline plays `animation` once, with `sound`.

@@ -64,18 +64,7 @@ bool GamePlayScenePlayTime::pickPiece(stage::Vec2 point) {
 // The arrows answer only while they show, and keep the touch from going on (false); a visible
 // picture of the open grid is applied.
 bool GamePlayScenePlayTime::touchGrid(stage::Vec2 point) {
-  if (grid().up->isVisible() && hits(grid().up, point)) {
-    gridPageUp();
-    playEffect("sounds/selection.mp3");
-    gridFun();
-    return false;
-  }
-  if (grid().down->isVisible() && hits(grid().down, point)) {
-    gridPageDown();
-    playEffect("sounds/selection.mp3");
-    gridFun();
-    return false;
-  }
+  if (turnGridPage(grid(), point)) return false;
   for (int index = 0; index < kItemsPerList; ++index) {
     for (int c = 0; c < kTools; ++c) {
       stage::Node* item = grid().lists[static_cast<size_t>(c)][static_cast<size_t>(index)];

@@ -125,17 +125,12 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void decorationLands(int category, const std::string& picture);
   void decorationApplied(int category);
   void startEndChain();
-  // A page arrow of either grid took the touch.
-  bool touchPageArrows(stage::Vec2 point);
   // A visible grid picture took the touch.
   void touchGridPictures(stage::Vec2 point);
 
   // --- small helpers -----------------------------------------------------------------------------
   // A node is hit when its box in its parent's space holds the point; a drop is two boxes meeting
   // (checkCollosion).
-  static bool hits(const stage::Node* node, stage::Vec2 point) {
-    return node->boundingBox().containsPoint(point);
-  }
   void burst();
   void playRandomExpressionLine();
 

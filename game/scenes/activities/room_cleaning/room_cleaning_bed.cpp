@@ -351,34 +351,6 @@ void GamePlaySceneRoomCleaning::startEndChain() {
 // --- the grids
 // -------------------------------------------------------------------------------------
 
-bool GamePlaySceneRoomCleaning::touchPageArrows(stage::Vec2 point) {
-  struct Arrow {
-    stage::Node* node;
-    bool up;
-    bool second;  // of the decoration grid
-  };
-  const Arrow arrows[] = {{grid().up, true, false},
-                          {grid().down, false, false},
-                          {grid1().up, true, true},
-                          {grid1().down, false, true}};
-  for (const Arrow& a : arrows) {
-    if (!a.node->isVisible() || !hits(a.node, point)) continue;
-    if (a.up) {
-      gridPageUp();
-    } else {
-      gridPageDown();
-    }
-    playEffect("sounds/selection.mp3");
-    if (a.second) {
-      gridFun1();
-    } else {
-      gridFun();
-    }
-    return true;
-  }
-  return false;
-}
-
 // Row by row; at each picture index the colours, the stickers, then the six decoration
 // categories. Only visible pictures answer, so only the page on show can be hit.
 void GamePlaySceneRoomCleaning::touchGridPictures(stage::Vec2 point) {

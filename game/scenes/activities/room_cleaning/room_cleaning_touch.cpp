@@ -37,7 +37,7 @@ bool GamePlaySceneRoomCleaning::activityTouchBegan(stage::Vec2 point, const stag
   for (int i = 0; i < kDecorCategories; ++i) {
     if (!busy && decorButtonReady[i] && hits(decorButtons[i], point)) openDecorGrid(i);
   }
-  if (touchPageArrows(point)) return true;
+  if (turnGridPage(grid(), point) || turnGridPage(grid1(), point)) return true;  // a page arrow
   touchGridPictures(point);
   if (brushPhase && !busy && hits(bedButtons[3], point)) takeBrush();
   return true;

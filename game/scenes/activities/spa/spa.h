@@ -152,9 +152,6 @@ class GamePlaySceneSpa : public ActivityFrame {
   stage::FiniteActionPtr step(void (GamePlaySceneSpa::*call)());
   // A node is hit when its box in its parent's space holds the point (the parents of every node
   // the spa tests sit at the layer's origin whenever it tests them).
-  static bool hits(const stage::Node* node, stage::Vec2 point) {
-    return node->boundingBox().containsPoint(point);
-  }
   void fireClick();
   void fireExplosion();
   void playExpressionLine();

@@ -72,18 +72,7 @@ bool GamePlaySceneSpa::touchDecorationPanel(stage::Vec2 point) {
     }
   }
   // The arrows answer only while the grid shows, and keep the touch from going on.
-  if (hits(grid().up, point) && grid().up->isVisible()) {
-    gridPageUp();
-    playEffect("sounds/selection.mp3");
-    gridFun();
-    return false;
-  }
-  if (hits(grid().down, point) && grid().down->isVisible()) {
-    gridPageDown();
-    playEffect("sounds/selection.mp3");
-    gridFun();
-    return false;
-  }
+  if (turnGridPage(grid(), point)) return false;
   for (int number = 1; number <= kItemsPerList; ++number) {
     for (int c = 0; c < kCategories; ++c) {
       if (!categoryEnabled[c]) continue;
