@@ -137,6 +137,15 @@ void ActivityFrame::onEnterTransitionDidFinish() {
                        })));
 }
 
+stage::Node* ActivityFrame::addMainSceneFile(const std::string& file, stage::Timeline*& timeline) {
+  auto root = loadSceneNode(file);
+  stage::Node* node = root.get();
+  timeline = runSceneTimeline(node, file);
+  node->setPosition(0, 0);
+  addChild(root, 0);
+  return node;
+}
+
 stage::ParticleEmitter* ActivityFrame::placeEmittersAsInTheSpa(size_t raised, size_t explosion,
                                                                stage::Vec2 at) {
   for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads/load_ad.h"
+#include "stage/actions.h"
 #include "stage/events.h"
 
 namespace stage {
@@ -108,10 +109,21 @@ class ActivityFrame : public loadAd {
   virtual void activityTouchMoved(stage::Vec2 /*point*/, const stage::Touch& /*touch*/) {}
   virtual void activityTouchEnded(stage::Vec2 /*point*/, const stage::Touch& /*touch*/) {}
 
+  // Loads the activity's scene file `file` as the layer's child at the origin (z-order 0) and
+  // runs its timeline there; returns the tree's root and sets `timeline`. Build step 8 begins so.
+  stage::Node* addMainSceneFile(const std::string& file, stage::Timeline*& timeline);
+
   // The emitter places of the spa and of the activities laid out like it: the finger's sparkle
   // and its trail in the middle, one layer up, the burst `raised` one layer up too, and the burst
   // `explosion` at `at`. Returns that burst (null when the frame has none). Call from onEnter.
   stage::ParticleEmitter* placeEmittersAsInTheSpa(size_t raised, size_t explosion, stage::Vec2 at);
+
+  // A step of an action chain: a call of one of the activity's own methods, with `args`.
+  template <typename Activity, typename... Params, typename... Args>
+  stage::FiniteActionPtr step(void (Activity::*call)(Params...), Args... args) {
+    auto* self = static_cast<Activity*>(this);
+    return stage::callFunc([self, call, args...] { (self->*call)(args...); });
+  }
 
   // Whether `point` (in the scene layer's space) is on `node`'s bounding box in its parent.
   static bool hits(const stage::Node* node, stage::Vec2 point) {

@@ -73,11 +73,7 @@ std::vector<std::string> GamePlaySceneArtsCrafts::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneArtsCrafts::buildContent() {
-  auto root = loadSceneNode("artsCrafts.csb");
-  root_ = root.get();
-  mainTimeline_ = runSceneTimeline(root_, "artsCrafts.csb");
-  root_->setPosition(0, 0);
-  addChild(root, 0);
+  root_ = addMainSceneFile("artsCrafts.csb", mainTimeline_);
 
   findNodes();
   runTimelines();
@@ -393,10 +389,6 @@ void GamePlaySceneArtsCrafts::makingOpens() {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-stage::FiniteActionPtr GamePlaySceneArtsCrafts::step(void (Self::*call)()) {
-  return callFunc([this, call] { (this->*call)(); });
-}
 
 void GamePlaySceneArtsCrafts::fireExplosion() {
   if (explosion_) explosion_->resetSystem();

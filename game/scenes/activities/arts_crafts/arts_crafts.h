@@ -166,7 +166,6 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   void moveScissors(stage::Vec2 point);
 
   // --- small helpers -----------------------------------------------------------------------------
-  stage::FiniteActionPtr step(void (Self::*call)());
   void fireExplosion();
   void playExpressionLine();
   void pulse(stage::Node* node);

@@ -41,11 +41,7 @@ std::vector<std::string> GamePlaySceneEating::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneEating::buildContent() {
-  auto root = loadSceneNode("eating.csb");
-  root_ = root.get();
-  mainTimeline_ = runSceneTimeline(root_, "eating.csb");
-  root_->setPosition(0, 0);
-  addChild(root, 0);
+  root_ = addMainSceneFile("eating.csb", mainTimeline_);
 
   findNodes();
   runTimelines();
@@ -433,14 +429,6 @@ void GamePlaySceneEating::feedersFilled() {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-stage::FiniteActionPtr GamePlaySceneEating::step(void (GamePlaySceneEating::*call)()) {
-  return callFunc([this, call] { (this->*call)(); });
-}
-
-stage::FiniteActionPtr GamePlaySceneEating::step(void (GamePlaySceneEating::*call)(int), int n) {
-  return callFunc([this, call, n] { (this->*call)(n); });
-}
 
 void GamePlaySceneEating::fireExplosion() {
   if (explosion_) explosion_->resetSystem();

@@ -170,8 +170,6 @@ class GamePlaySceneEating : public ActivityFrame {
   }
 
   // --- small helpers ---------------------------------------------------------------------------
-  stage::FiniteActionPtr step(void (GamePlaySceneEating::*call)());
-  stage::FiniteActionPtr step(void (GamePlaySceneEating::*call)(int), int n);
   void fireExplosion();
   void playExpressionLine();
   void pauseHandHint();

@@ -30,11 +30,7 @@ std::vector<std::string> GamePlaySceneFestival::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneFestival::buildContent() {
-  auto root = loadSceneNode("festival.csb");
-  root_ = root.get();
-  rootTimeline_ = runSceneTimeline(root_, "festival.csb");
-  root_->setPosition(0, 0);
-  addChild(root, 0);
+  root_ = addMainSceneFile("festival.csb", rootTimeline_);
 
   findNodes();
   runTimelines();
@@ -269,10 +265,6 @@ void GamePlaySceneFestival::babiesComeBack() {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-stage::FiniteActionPtr GamePlaySceneFestival::step(void (GamePlaySceneFestival::*call)()) {
-  return callFunc([this, call] { (this->*call)(); });
-}
 
 void GamePlaySceneFestival::fireSuccess() {
   if (explosion_) explosion_->resetSystem();

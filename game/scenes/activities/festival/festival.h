@@ -122,9 +122,8 @@ class GamePlaySceneFestival : public ActivityFrame {
   void dressItemApplied(int category, int number);
 
   // --- small helpers ----------------------------------------------------------------------------
-  stage::FiniteActionPtr step(void (GamePlaySceneFestival::*call)());
-  // A node is hit when its box in its parent's space holds the point (every parent of the nodes
-  // the festival tests sits at the layer's origin whenever it tests them).
+  // The frame's hits() tests a box in its parent's space: every parent of the nodes the festival
+  // tests sits at the layer's origin whenever it tests them.
   void fireSuccess();
   void playNumberedExpression(int n);
   void playRoot(const std::string& animation, bool loop);

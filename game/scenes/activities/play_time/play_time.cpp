@@ -61,11 +61,7 @@ stage::Timeline* GamePlayScenePlayTime::mainTimeline() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlayScenePlayTime::buildContent() {
-  auto root = loadSceneNode("playTime.csb");
-  root_ = root.get();
-  mainTimeline_ = runSceneTimeline(root_, "playTime.csb");
-  root_->setPosition(0, 0);
-  addChild(root, 0);
+  root_ = addMainSceneFile("playTime.csb", mainTimeline_);
 
   findNodes();
   runTimelines();
@@ -508,10 +504,6 @@ void GamePlayScenePlayTime::resetScene() {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-stage::FiniteActionPtr GamePlayScenePlayTime::step(void (GamePlayScenePlayTime::*call)()) {
-  return callFunc([this, call] { (this->*call)(); });
-}
 
 void GamePlayScenePlayTime::fireBurst() {
   if (explosion_) explosion_->resetSystem();

@@ -126,8 +126,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
   void moveBrush(stage::Vec2 point);
 
   // --- small helpers -----------------------------------------------------------------------------
-  stage::FiniteActionPtr step(void (GamePlayScenePlayTime::*call)());
-  // A node is hit when its box in its parent's space holds the point.
   void fireBurst();
   void playExpressionLine();
   // The main timeline plays `animation` once, with `sound`.

@@ -30,11 +30,7 @@ std::vector<std::string> GamePlaySceneRoomCleaning::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneRoomCleaning::buildContent() {
-  auto root = loadSceneNode("roomCleaning.csb");
-  root_ = root.get();
-  mainTimeline_ = runSceneTimeline(root_, "roomCleaning.csb");
-  root_->setPosition(0, 0);
-  addChild(root, 0);
+  root_ = addMainSceneFile("roomCleaning.csb", mainTimeline_);
 
   findNodes();
   runTimelines();

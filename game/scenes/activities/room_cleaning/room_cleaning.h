@@ -129,8 +129,6 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void touchGridPictures(stage::Vec2 point);
 
   // --- small helpers -----------------------------------------------------------------------------
-  // A node is hit when its box in its parent's space holds the point; a drop is two boxes meeting
-  // (checkCollosion).
   void burst();
   void playRandomExpressionLine();
 

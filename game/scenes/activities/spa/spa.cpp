@@ -34,11 +34,7 @@ std::vector<std::string> GamePlaySceneSpa::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneSpa::buildContent() {
-  auto root = loadSceneNode("spa.csb");
-  root_ = root.get();
-  mainTimeline_ = runSceneTimeline(root_, "spa.csb");
-  root_->setPosition(0, 0);
-  addChild(root, 0);
+  root_ = addMainSceneFile("spa.csb", mainTimeline_);
 
   auto frame = stage::Sprite::create("captureFrame.png");
   frame->setPosition(kScreenCentre);
@@ -378,10 +374,6 @@ void GamePlaySceneSpa::levelEnd(int lastCategory) {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-stage::FiniteActionPtr GamePlaySceneSpa::step(void (GamePlaySceneSpa::*call)()) {
-  return callFunc([this, call] { (this->*call)(); });
-}
 
 void GamePlaySceneSpa::fireClick() {
   if (touchEmitter_) touchEmitter_->resetSystem();

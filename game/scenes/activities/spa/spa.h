@@ -148,10 +148,8 @@ class GamePlaySceneSpa : public ActivityFrame {
   void pickItem(int category, int number);
 
   // --- small helpers ---------------------------------------------------------------------------
-  // A chain's call of one of the steps above.
-  stage::FiniteActionPtr step(void (GamePlaySceneSpa::*call)());
-  // A node is hit when its box in its parent's space holds the point (the parents of every node
-  // the spa tests sit at the layer's origin whenever it tests them).
+  // The frame's hits() tests a box in its parent's space: the parents of every node the spa
+  // tests sit at the layer's origin whenever it tests them.
   void fireClick();
   void fireExplosion();
   void playExpressionLine();
