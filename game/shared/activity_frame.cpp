@@ -14,6 +14,7 @@
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/particle_emitter.h"
+#include "stage/random.h"
 #include "stage/settings_store.h"
 #include "stage/sprite.h"
 #include "stage/texture_cache.h"
@@ -135,6 +136,10 @@ void ActivityFrame::onEnterTransitionDidFinish() {
                          if (stage::Timeline* timeline = mainTimeline())
                            playTimeline(timeline, "ani0", true);
                        })));
+}
+
+void ActivityFrame::playExpressionLine() {
+  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
 }
 
 stage::Node* ActivityFrame::addMainSceneFile(const std::string& file, stage::Timeline*& timeline) {

@@ -125,6 +125,9 @@ class ActivityFrame : public loadAd {
     return stage::callFunc([self, call, args...] { (self->*call)(args...); });
   }
 
+  // The random voice line: "sounds/expression/" 0 … 9 ".mp3", drawn from the game's generator.
+  void playExpressionLine();
+
   // Whether `point` (in the scene layer's space) is on `node`'s bounding box in its parent.
   static bool hits(const stage::Node* node, stage::Vec2 point) {
     return node->boundingBox().containsPoint(point);

@@ -23,12 +23,8 @@ namespace {
 constexpr int kNumberCount = ParentalGate::kHighest - ParentalGate::kLowest + 1;
 static_assert(kNumberCount >= ParentalGate::kAnswers, "the answers must all differ");
 
-std::string numbered(const char* prefix, int n) {
+std::string gatePicture(const char* prefix, int n) {
   return std::string("parentalGate/") + prefix + std::to_string(n) + ".png";
-}
-
-void showPicture(stage::Node* node, const std::string& picture) {
-  if (auto* sprite = dynamic_cast<stage::Sprite*>(node)) sprite->setPicture(picture);
 }
 
 // Every node of the gate draws (and is hit) above the scene's own panels.
@@ -103,10 +99,10 @@ void ParentalGate::drawQuestion() {
         slot == right ? asked_ : picked[static_cast<size_t>(other++)];
   }
 
-  showPicture(question_, numbered("ask", asked_));
+  setPicture(question_, gatePicture("ask", asked_));
   for (int slot = 0; slot < kAnswers; ++slot) {
     const size_t s = static_cast<size_t>(slot);
-    showPicture(answers_[s], numbered("number", numbers_[s]));
+    setPicture(answers_[s], gatePicture("number", numbers_[s]));
   }
 }
 

@@ -17,5 +17,9 @@ std::shared_ptr<stage::Node> loadSceneNode(const std::string& file);
 stage::Timeline* runSceneTimeline(stage::Node* root, const std::string& file);
 // Plays animation `name` of `timeline` once or looping; a missing animation is a content error.
 void playTimeline(stage::Timeline* timeline, const std::string& name, bool loop);
+// A numbered name of the content: `prefix` and `n` in decimal, no separator ("btn", 3 → "btn3").
+inline std::string numbered(const std::string& prefix, int n) {
+  return prefix + std::to_string(n);
+}
 // Shows `picture` on `node` when it is a sprite (a scene file's stand-in for bad content is not).
 void setPicture(stage::Node* node, const std::string& picture);

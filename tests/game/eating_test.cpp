@@ -88,18 +88,16 @@ TEST(EatingContent, EveryNodeIsADirectChildOfWhereTheGameLooks) {
                                     "d2",
                                     "glassD"};
   for (int k = 0; k < 6; ++k) {
-    paths.push_back(eating::numbered("milkShake/f", k));
-    paths.push_back(eating::numbered("milkShake/machineBase/fruit", k));
+    paths.push_back(numbered("milkShake/f", k));
+    paths.push_back(numbered("milkShake/machineBase/fruit", k));
   }
   for (const std::string& path : paths) EXPECT_NE(root->findPath(path), nullptr) << path;
   // The fruits wait where the game sends them back, and the tools too.
   for (int k = 0; k < 6; ++k) {
-    EXPECT_EQ(root->findPath(eating::numbered("milkShake/f", k))->position(),
-              eating::kFruitHomes[k]);
+    EXPECT_EQ(root->findPath(numbered("milkShake/f", k))->position(), eating::kFruitHomes[k]);
   }
   for (int t = 0; t < 3; ++t) {
-    EXPECT_EQ(root->findPath(eating::numbered("potato/tool", t + 1))->position(),
-              eating::kToolHomes[t]);
+    EXPECT_EQ(root->findPath(numbered("potato/tool", t + 1))->position(), eating::kToolHomes[t]);
   }
 }
 
@@ -195,7 +193,7 @@ TEST(EatingContent, ThePotatoToolsWorkWhereTheyAreCarried) {
   const stage::TimelineDef& def = timeline->definition();
   for (int t = 0; t < 3; ++t) {
     SCOPED_TRACE(t);
-    const std::string tool = eating::numbered("tool", t + 1);
+    const std::string tool = numbered("tool", t + 1);
     const stage::AnimationDef* work = def.findAnimation(tool + "Working");
     ASSERT_NE(work, nullptr);
     const auto at = [&](int frame) {

@@ -37,12 +37,12 @@ TEST(FestivalContent, APickedStickRestsStillAndUpright) {
   for (int i = 0; i < festival::kSticks; ++i) {
     SCOPED_TRACE(i);
     festival.timeline->gotoFrameAndPause(festival::stickRestFrame(i));
-    const stage::Node* stick = festival.node(festival::numbered("stick", i));
+    const stage::Node* stick = festival.node(numbered("stick", i));
     ASSERT_NE(stick, nullptr);
     EXPECT_FLOAT_EQ(stick->rotation(), 0);
     EXPECT_FLOAT_EQ(stick->scale(), 1);
     // The rest frame lies in the stick's own wobble, which has stopped there.
-    EXPECT_EQ(frameOf(*festival.timeline, festival::numbered("stickAnim", i), false),
+    EXPECT_EQ(frameOf(*festival.timeline, numbered("stickAnim", i), false),
               festival::stickRestFrame(i));
   }
 }
@@ -53,7 +53,7 @@ TEST(FestivalContent, APickedFlagLeavesTheOthersAtRest) {
   ASSERT_TRUE(festival.root && festival.timeline);
   festival.timeline->gotoFrameAndPause(festival::kFlagsRestFrame);
   for (int k = 0; k < festival::kFlags; ++k) {
-    const stage::Node* flag = festival.node(festival::numbered("gridF", k));
+    const stage::Node* flag = festival.node(numbered("gridF", k));
     ASSERT_NE(flag, nullptr);
     EXPECT_FLOAT_EQ(flag->scale(), 1) << k;
     EXPECT_EQ(flag->position(), festival::kGridFlagHome[static_cast<size_t>(k)]) << k;
@@ -66,7 +66,7 @@ TEST(FestivalContent, TheCategoryButtonsRestOnFrameTen) {
   ASSERT_TRUE(dressUp.root && dressUp.timeline);
   dressUp.timeline->gotoFrameAndPause(festival::kButtonsRestFrame);
   for (int c = 0; c < festival::kCategories; ++c) {
-    const stage::Node* button = dressUp.node(festival::numbered("btn", c));
+    const stage::Node* button = dressUp.node(numbered("btn", c));
     ASSERT_NE(button, nullptr);
     EXPECT_FLOAT_EQ(button->scale(), 1) << c;
   }

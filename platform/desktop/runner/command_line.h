@@ -33,12 +33,12 @@ struct OptionDef {
 };
 
 // The options several subcommands share.
-inline constexpr OptionDef kTraceOption{
-    "--trace", "FILE", "write the trace to FILE (check: keep a copy of it there)"};
+inline constexpr OptionDef kTraceOption{"--trace", "FILE",
+                                        "write the trace to FILE (check: keep a copy of it there)"};
 inline constexpr OptionDef kStoreOption{
     "--store", "DIR", "use (and keep) the settings store in DIR; default: a fresh one"};
 inline constexpr OptionDef kAssetsOption{"--assets", "DIR",
-                                          "the content pack's folder; default: the build's own"};
+                                         "the content pack's folder; default: the build's own"};
 inline constexpr OptionDef kLogOption{"--log", nullptr, "show the game's debug log"};
 
 // A subcommand's command line, parsed.

@@ -394,10 +394,6 @@ void GamePlaySceneArtsCrafts::fireExplosion() {
   if (explosion_) explosion_->resetSystem();
 }
 
-void GamePlaySceneArtsCrafts::playExpressionLine() {
-  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
-}
-
 // The pulse that marks the cross to tap; stopped, the cross keeps its size.
 void GamePlaySceneArtsCrafts::pulse(stage::Node* node) {
   scaleUpDown(node, 0.3f, 1.1f, 1.0f);

@@ -167,7 +167,6 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
 
   // --- small helpers -----------------------------------------------------------------------------
   void fireExplosion();
-  void playExpressionLine();
   void pulse(stage::Node* node);
   static void stopPulse(stage::Node* node);
 

@@ -1,11 +1,12 @@
 // Where arts and crafts puts things, in the parents' spaces the scene files give them (the root
 // and the panels sit at the layer's origin whenever something of theirs is touched), the frames
-// its timelines wait on, and how it builds numbered names.
+// its timelines wait on.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "shared/scene_files.h"
 #include "stage/geometry.h"
 
 namespace crafts {
@@ -39,8 +40,4 @@ constexpr stage::Vec2 kHandAtSketch{490.46f, 416.25f};
 constexpr int kRibbonRestFrame = 40;
 
 // "btn" and 3 give "btn3".
-inline std::string numbered(const std::string& prefix, int n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace crafts

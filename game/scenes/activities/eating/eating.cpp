@@ -434,10 +434,6 @@ void GamePlaySceneEating::fireExplosion() {
   if (explosion_) explosion_->resetSystem();
 }
 
-void GamePlaySceneEating::playExpressionLine() {
-  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
-}
-
 void GamePlaySceneEating::pauseHandHint() {
   handTimeline->gotoFrameAndPause(0);
 }

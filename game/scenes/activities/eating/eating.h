@@ -171,7 +171,6 @@ class GamePlaySceneEating : public ActivityFrame {
 
   // --- small helpers ---------------------------------------------------------------------------
   void fireExplosion();
-  void playExpressionLine();
   void pauseHandHint();
   void loopHandHint();
   void placeHandHint(stage::Vec2 at) { handHint->setPosition(at); }

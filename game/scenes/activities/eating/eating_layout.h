@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "shared/scene_files.h"
 #include "stage/geometry.h"
 
 namespace eating {
@@ -52,8 +53,4 @@ constexpr stage::Vec2 kGlass1Home{783.27f, 288.61f};
 constexpr stage::Vec2 kGlass2Home{874.89f, 293.01f};
 
 // "f" and 3 give "f3".
-inline std::string numbered(const std::string& prefix, int n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace eating

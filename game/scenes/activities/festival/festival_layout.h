@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "shared/scene_files.h"
 #include "stage/geometry.h"
 
 namespace festival {
@@ -51,8 +52,4 @@ constexpr int kFlagsRestFrame = 950;
 constexpr int kButtonsRestFrame = 10;
 
 // "stick" and 3 give "stick3".
-inline std::string numbered(const std::string& prefix, int n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace festival

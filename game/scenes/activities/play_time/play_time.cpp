@@ -509,10 +509,6 @@ void GamePlayScenePlayTime::fireBurst() {
   if (explosion_) explosion_->resetSystem();
 }
 
-void GamePlayScenePlayTime::playExpressionLine() {
-  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
-}
-
 void GamePlayScenePlayTime::mainPlays(const std::string& animation, const std::string& sound) {
   playTimeline(mainTimeline_, animation, false);
   playEffect(sound);

@@ -127,7 +127,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
 
   // --- small helpers -----------------------------------------------------------------------------
   void fireBurst();
-  void playExpressionLine();
   // The main timeline plays `animation` once, with `sound`.
   void mainPlays(const std::string& animation, const std::string& sound);
 

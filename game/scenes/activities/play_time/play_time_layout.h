@@ -1,11 +1,11 @@
 // Where the play room puts things, in the scene layer's space (every panel of the three games is
-// at (0, 0) while it is in, so its children's boxes are in the layer's space then), and how it
-// builds numbered names.
+// at (0, 0) while it is in, so its children's boxes are in the layer's space then).
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "shared/scene_files.h"
 #include "stage/geometry.h"
 
 namespace play_time {
@@ -55,8 +55,4 @@ constexpr std::array<int, kTools> kToolRestFrames = {40, 90, 150};
 constexpr int kColourDoneAbove = 200;
 
 // "btn" and 3 give "btn3".
-inline std::string numbered(const std::string& prefix, int n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace play_time

@@ -147,7 +147,7 @@ void GamePlaySceneRoomCleaning::boxItemLands(int i) {
                         playEffect("2nd scene/place_item_on_tray.mp3");
                       }),
                       delayTime(0.6), callFunc([this, i] {
-                        playRandomExpressionLine();
+                        playExpressionLine();
                         placedItems[i]->setVisible(true);
                         boxItemDone[i] = true;
                         busy = false;
@@ -166,7 +166,7 @@ void GamePlaySceneRoomCleaning::binItemLands(int j) {
                         playEffect("2nd scene/trow items in dustbin.mp3");
                       }),
                       delayTime(0.6), callFunc([this, j] {
-                        playRandomExpressionLine();
+                        playExpressionLine();
                         binItemDone[j] = true;
                         touchBlocked = false;
                         burst();
@@ -311,8 +311,4 @@ void GamePlaySceneRoomCleaning::releaseBroom(Patch patch) {
 
 void GamePlaySceneRoomCleaning::burst() {
   if (explosion_) explosion_->resetSystem();
-}
-
-void GamePlaySceneRoomCleaning::playRandomExpressionLine() {
-  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
 }

@@ -130,7 +130,6 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
 
   // --- small helpers -----------------------------------------------------------------------------
   void burst();
-  void playRandomExpressionLine();
 
   // --- state (all set when the scene is built)
   // ----------------------------------------------------

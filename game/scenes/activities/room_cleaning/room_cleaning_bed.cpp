@@ -97,7 +97,7 @@ void GamePlaySceneRoomCleaning::makeBedPart(int p) {
 }
 
 void GamePlaySceneRoomCleaning::bedPartMade(int p) {
-  playRandomExpressionLine();
+  playExpressionLine();
   if (p < kBedParts - 1) {
     bedPartIndex = p + 1;
     bedPartReady[p + 1] = true;
@@ -125,7 +125,7 @@ void GamePlaySceneRoomCleaning::applyColour(int n) {
   brushPhase = true;
   playEffect("2nd scene/color change sound.mp3");
   handHint->setPosition(kHandOverCover);
-  playRandomExpressionLine();
+  playExpressionLine();
 }
 
 // Bed button 3 serves twice: it opened the colour grid, and now it hands over the brush.
@@ -205,7 +205,7 @@ void GamePlaySceneRoomCleaning::applySticker(int n) {
   setPicture(sticker, numbered("roomCleaning/Sticker1/", n) + ".png");
   sticker->setVisible(true);
   playEffect("2nd scene/color change sound.mp3");
-  playRandomExpressionLine();
+  playExpressionLine();
   burst();
   const auto mainPlays = [this](const char* animation) {
     return callFunc([this, animation] {

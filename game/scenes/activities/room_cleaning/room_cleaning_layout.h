@@ -1,10 +1,11 @@
 // Where room cleaning puts things, in the scene layer's space (the design space), and the frames
-// its timelines rest on; the scene file places everything else. And how it builds numbered names.
+// its timelines rest on; the scene file places everything else.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "shared/scene_files.h"
 #include "stage/geometry.h"
 
 namespace room {
@@ -46,8 +47,4 @@ constexpr int kColourFrame = 340;        // bed: made, the colour button still
 constexpr int kStickerFrame = 390;       // bed: the sticker button still
 
 // "btn" and 3 give "btn3".
-inline std::string numbered(const std::string& prefix, int n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace room

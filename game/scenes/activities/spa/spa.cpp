@@ -383,10 +383,6 @@ void GamePlaySceneSpa::fireExplosion() {
   if (explosion_) explosion_->resetSystem();
 }
 
-void GamePlaySceneSpa::playExpressionLine() {
-  playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
-}
-
 void GamePlaySceneSpa::pauseHandHint() {
   handTimeline->gotoFrameAndPause(0);
 }

@@ -152,7 +152,6 @@ class GamePlaySceneSpa : public ActivityFrame {
   // tests sit at the layer's origin whenever it tests them.
   void fireClick();
   void fireExplosion();
-  void playExpressionLine();
   void pauseHandHint();
   void loopHandHint();
 

@@ -1,9 +1,10 @@
 // Where the spa puts things, in the scene layer's space (the design space); the scene file places
-// everything else. And how it builds numbered names.
+// everything else.
 #pragma once
 
 #include <string>
 
+#include "shared/scene_files.h"
 #include "stage/geometry.h"
 
 namespace spa {
@@ -27,8 +28,4 @@ constexpr int kKidsRestFrame = 60;
 constexpr int kToolsRestFrame = 90;
 
 // "btn" and 3 give "btn3".
-inline std::string numbered(const std::string& prefix, int n) {
-  return prefix + std::to_string(n);
-}
-
 }  // namespace spa
