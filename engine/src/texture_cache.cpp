@@ -1,6 +1,7 @@
 #include "stage/texture_cache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,21 @@ std::shared_ptr<Texture> TextureCache::takeUndecoded() {
   undecoded_.clear();
   undecodedNext_ = 0;
   return nullptr;
+}
+
+int TextureCache::prepareUndecoded(
+    double budgetSeconds, const std::function<void(const std::shared_ptr<Texture>&)>& prepare) {
+  const auto start = std::chrono::steady_clock::now();
+  int prepared = 0;
+  while (std::shared_ptr<Texture> texture = takeUndecoded()) {
+    prepare(texture);
+    ++prepared;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+        budgetSeconds) {
+      break;
+    }
+  }
+  return prepared;
 }
 
 size_t TextureCache::size() const {

@@ -89,30 +89,7 @@ bool takeException(JNIEnv* env, const char* what) {
   return true;
 }
 
-// Raises a Java IllegalStateException for a C++ exception that reached a native entry (C++
-// exceptions must not unwind through the VM). A Java exception already pending is kept.
-void throwToJava(JNIEnv* env, const char* entry, const char* message) {
-  stage::logf(kTag, "%s: %s", entry, message);
-  if (env->ExceptionCheck()) return;
-  jclass type = env->FindClass("java/lang/IllegalStateException");
-  if (type == nullptr) return;  // NoClassDefFoundError is pending instead
-  env->ThrowNew(type, message);
-  env->DeleteLocalRef(type);
-}
-
-// Runs a native entry's body, turning a C++ exception into a Java one.
-template <typename Body>
-auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
-  using Result = decltype(body());
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    throwToJava(env, entry, e.what());
-  } catch (...) {
-    throwToJava(env, entry, "unknown C++ exception");
-  }
-  if constexpr (!std::is_void_v<Result>) return Result{};
-}
+using jni_parts::guarded;
 
 // The text of a Java string as standard UTF-8 (never modified UTF-8). False when the characters
 // can't be had; an OutOfMemoryError is then pending.
@@ -536,6 +513,15 @@ stage::LogSink platformLogSink() {
 }
 
 }  // namespace
+
+void jni_parts::throwToJava(JNIEnv* env, const char* entry, const char* message) {
+  stage::logf(kTag, "%s: %s", entry, message);
+  if (env->ExceptionCheck()) return;
+  jclass type = env->FindClass("java/lang/IllegalStateException");
+  if (type == nullptr) return;  // NoClassDefFoundError is pending instead
+  env->ThrowNew(type, message);
+  env->DeleteLocalRef(type);
+}
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   JNIEnv* env = nullptr;

@@ -4,9 +4,31 @@
 
 #include <jni.h>
 
+#include <exception>
 #include <string>
+#include <type_traits>
 
 namespace jni_parts {
+
+// Raises a Java IllegalStateException for a C++ exception that reached a native entry (C++
+// exceptions must not unwind through the VM), logging it. A Java exception already pending is
+// kept.
+void throwToJava(JNIEnv* env, const char* entry, const char* message);
+
+// Runs a native entry's body, turning a C++ exception into a Java one; the entry then returns a
+// value-initialised result.
+template <typename Body>
+auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
+  using Result = decltype(body());
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    throwToJava(env, entry, e.what());
+  } catch (...) {
+    throwToJava(env, entry, "unknown C++ exception");
+  }
+  if constexpr (!std::is_void_v<Result>) return Result{};
+}
 
 // A new local Java string holding standard UTF-8 `utf8` (not modified UTF-8), or null with an
 // exception pending.

@@ -6,8 +6,6 @@
 // context current. A created call always means a new context: Android's GLSurfaceView calls
 // onSurfaceCreated again after it lost the old context (pause), so the renderer forgets the old
 // objects first and never hands their dead names to the new context.
-#include <exception>
-#include <type_traits>
 
 #include "app/app_delegate.h"
 #include "gles2_renderer.h"
@@ -27,20 +25,7 @@ stage::gles2::Renderer& renderer() {
   return *instance;
 }
 
-template <typename Body>
-auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
-  using Result = decltype(body());
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    stage::logf(kTag, "%s: %s", entry, e.what());
-    if (!env->ExceptionCheck()) {
-      if (jclass type = env->FindClass("java/lang/IllegalStateException"))
-        env->ThrowNew(type, e.what());
-    }
-  }
-  if constexpr (!std::is_void_v<Result>) return Result{};
-}
+using jni_parts::guarded;
 
 jintArray JNICALL nativeSurfaceAttributes(JNIEnv* env, jclass) {
   const SurfaceAttributes bits = AppDelegate::surfaceAttributes();

@@ -10,19 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_bytes.h"
+
 namespace content {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool readText(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return !in.bad();
-}
 
 std::string number(double v) {
   char text[32];
@@ -234,7 +227,7 @@ bool ArtLibrary::load(const fs::path& contentDir, std::vector<std::string>& erro
         errors.push_back(d.source + ": art/" + folder + "/ holds only .svg drawings");
         continue;
       }
-      if (!readText(path, d.text)) {
+      if (!readWhole(path, d.text)) {
         errors.push_back(d.source + ": cannot read");
         continue;
       }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "art_library.h"
+#include "file_bytes.h"
 #include "mp3.h"
 #include "stage/file_search.h"
 
@@ -47,15 +48,6 @@ std::vector<std::string> listFiles(const fs::path& dir, std::vector<std::string>
 
 bool hasExtension(const std::string& name, const char* extension) {
   return fs::path(name).extension() == extension;
-}
-
-bool readWhole(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return !in.bad();
 }
 
 // Writes `bytes` beside `path` and renames it into place, so a reader never sees half a file.

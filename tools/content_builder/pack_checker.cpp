@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "file_bytes.h"
 #include "mp3.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
@@ -20,15 +21,6 @@ namespace content {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool readWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return !in.bad();
-}
 
 class Checker {
  public:

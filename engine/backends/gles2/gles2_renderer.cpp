@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "stage/draw_order.h"
+#include "stage/engine.h"
 #include "stage/image.h"
 #include "stage/log.h"
 #include "stage/particle_emitter.h"
@@ -18,6 +19,9 @@
 
 namespace stage::gles2 {
 namespace {
+
+// Seconds of each frame spent at most on uploading the pictures of a scene being built ahead.
+constexpr double kPrepareBudgetSeconds = 0.0015;
 
 // What a renderer keeps in Texture::backendHandle(): the GL texture and the renderer and context
 // that made it. `texture` is 0 when the upload failed, so a broken picture is not retried every
@@ -245,7 +249,7 @@ unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
     // Uploaded by another renderer (an SDL one in a comparison): this one needs its own.
   }
   auto* upload = new Upload{id_, generation_, 0};
-  const Image* image = texture->pixels();  // reports a decoding failure itself
+  const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
   if (image && !image->empty()) {
     upload->texture = makeTexture(image->width(), image->height(), image->data(), GL_LINEAR);
     if (upload->texture) {
@@ -257,6 +261,7 @@ unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
     }
   }
   texture->setBackendHandle(upload, destroyUpload);
+  texture->releaseUploadedPixels();
 
   if (uploaded_.size() >= pruneAt_) {
     uploaded_.erase(std::remove_if(uploaded_.begin(), uploaded_.end(),
@@ -269,7 +274,17 @@ unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
 }
 
 void Renderer::draw(const SceneRunner& runner) {
+  // A scene being built or fading in has its pictures uploaded ahead of its first frame; they
+  // count with the frame's uploads.
+  const int uploadsBefore = uploadsInContext_;
+  if (hasContext()) {
+    textures().prepareUndecoded(
+        kPrepareBudgetSeconds,
+        [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
+  }
+  const int uploadedAhead = uploadsInContext_ - uploadsBefore;
   drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
+  stats_.uploads += uploadedAhead;
 }
 
 void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {

@@ -10,9 +10,12 @@
 // Batching: a frame's quads go into one vertex buffer, uploaded once; consecutive quads that
 // share a texture and a blend mode are one glDrawElements call.
 //
-// Textures are uploaded on first use from Texture::pixels() into the texture's backend handle
-// slot, so a texture dropped by the texture cache deletes its GL texture with it (on the thread
-// that owns the context: on Android the GL thread, which is also the logic thread).
+// Textures are uploaded into the texture's backend handle slot, so a texture dropped by the
+// texture cache deletes its GL texture with it (on the thread that owns the context: on Android
+// the GL thread, which is also the logic thread). Each draw() first uploads the texture cache's
+// new pictures (a scene being built, or fading in) for at most 1.5 ms
+// (TextureCache::prepareUndecoded); a picture not uploaded by its first drawn frame is uploaded
+// then. The decoded pixels are freed after the upload unless a pixel hit test asked for them.
 //
 // Context life. Every GL call needs the context current on the calling thread. The owner calls
 // contextCreated() once a context is current (the surface was created), setViewport() when the

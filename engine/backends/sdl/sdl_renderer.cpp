@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -142,15 +141,8 @@ void Renderer::draw(const SceneRunner& runner) {
 }
 
 void Renderer::prepareAhead() {
-  stats_.preparedAhead = 0;
-  const auto start = std::chrono::steady_clock::now();
-  while (std::shared_ptr<Texture> texture = textures().takeUndecoded()) {
-    textureFor(texture);
-    ++stats_.preparedAhead;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
-        prepareBudget_)
-      break;
-  }
+  stats_.preparedAhead = textures().prepareUndecoded(
+      prepareBudget_, [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
 }
 
 void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {

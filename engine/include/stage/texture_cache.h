@@ -112,6 +112,11 @@ class TextureCache {
   void removeUnused();
   // The next cached texture not decoded yet, in the order they were made; null when none waits.
   std::shared_ptr<Texture> takeUndecoded();
+  // Hands the waiting textures, in order, to `prepare` (a renderer decodes and uploads each)
+  // until `budgetSeconds` of wall time have passed; the rest wait for the next call. Returns how
+  // many it handed over. A renderer calls it at the start of each frame.
+  int prepareUndecoded(double budgetSeconds,
+                       const std::function<void(const std::shared_ptr<Texture>&)>& prepare);
   // The number of cached textures.
   size_t size() const;
 
