@@ -198,13 +198,11 @@ void TextureCache::removeAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     dropped.swap(textures_);
   }
-  {
-    // Pictures still held by a node stay in the queue; the dropped ones leave it once they die.
-    std::unordered_map<std::string, std::shared_ptr<Texture>>().swap(dropped);
-    std::lock_guard<std::mutex> lock(mutex_);
-    pruneUndecoded();
-  }
-  // Textures die here, outside the lock, so their backend deleters may use the cache.
+  // The dropped textures die here, outside the lock, so their backend deleters may use the cache.
+  dropped.clear();
+  // Pictures still held by a node stay in the queue; the dead ones leave it.
+  std::lock_guard<std::mutex> lock(mutex_);
+  pruneUndecoded();
 }
 
 void TextureCache::removeUnused() {
