@@ -207,14 +207,9 @@ unsigned Renderer::makeTexture(int width, int height, const uint8_t* rgba, int f
 
 void Renderer::deleteObjects() {
   // Pictures first, while the context that made them is current.
-  for (const std::weak_ptr<Texture>& weak : uploaded_) {
-    std::shared_ptr<Texture> texture = weak.lock();
-    if (!texture || !texture->backendHandle()) continue;
-    if (static_cast<Upload*>(texture->backendHandle())->owner == id_) {
-      texture->setBackendHandle(nullptr, nullptr);  // runs destroyUpload
-    }
-  }
-  uploaded_.clear();
+  uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
+    if (ownsUpload(*texture)) texture->setBackendHandle(nullptr, nullptr);  // runs destroyUpload
+  });
   if (program_) glDeleteProgram(program_);
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
@@ -226,15 +221,15 @@ void Renderer::deleteObjects() {
 void Renderer::contextLost() {
   // The names died with the context (and may be handed out again by the next one): forget
   // them without a GL call.
-  for (const std::weak_ptr<Texture>& weak : uploaded_) {
-    std::shared_ptr<Texture> texture = weak.lock();
-    if (!texture || !texture->backendHandle()) continue;
-    if (static_cast<Upload*>(texture->backendHandle())->owner == id_) {
-      delete static_cast<Upload*>(texture->detachBackendHandle());
-    }
-  }
-  uploaded_.clear();
+  uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
+    if (ownsUpload(*texture)) delete static_cast<Upload*>(texture->detachBackendHandle());
+  });
   program_ = vertexBuffer_ = indexBuffer_ = dot_ = white_ = 0;
+}
+
+bool Renderer::ownsUpload(const Texture& texture) const {
+  const void* handle = texture.backendHandle();
+  return handle && static_cast<const Upload*>(handle)->owner == id_;
 }
 
 void Renderer::setViewport(int width, int height) {
@@ -263,13 +258,7 @@ unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
   texture->setBackendHandle(upload, destroyUpload);
   texture->releaseUploadedPixels();
 
-  if (uploaded_.size() >= pruneAt_) {
-    uploaded_.erase(std::remove_if(uploaded_.begin(), uploaded_.end(),
-                                   [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
-                    uploaded_.end());
-    pruneAt_ = std::max<size_t>(64, uploaded_.size() * 2);
-  }
-  uploaded_.push_back(texture);
+  uploaded_.add(texture);
   return upload->texture;
 }
 

@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "stage/geometry.h"
+#include "stage/texture_cache.h"
 
 namespace stage {
 class Node;
 class SceneRunner;
 class Sprite;
 class ParticleEmitter;
-class Texture;
 }  // namespace stage
 
 namespace stage::gles2 {
@@ -102,6 +102,8 @@ class Renderer {
   void drawEmitter(ParticleEmitter& emitter, const Placement& at);
   // The GL texture for `texture`, uploading it on first use; 0 when it cannot be made.
   unsigned textureFor(const std::shared_ptr<Texture>& texture);
+  // Whether `texture`'s backend handle is an upload of this renderer's.
+  bool ownsUpload(const Texture& texture) const;
   // Queues one quad: vertices top-left, top-right, bottom-left, bottom-right.
   void addQuad(unsigned texture, Blend blend, const Vertex (&quad)[4]);
   void submit();
@@ -127,8 +129,7 @@ class Renderer {
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
 
-  std::vector<std::weak_ptr<Texture>> uploaded_;
-  size_t pruneAt_ = 64;
+  UploadedTextures uploaded_;
   int uploadsInContext_ = 0;
   FrameStats stats_;
 };

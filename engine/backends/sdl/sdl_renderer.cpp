@@ -67,14 +67,16 @@ Renderer::Renderer(SDL_Renderer* target) : target_(target), id_(nextRendererId()
 }
 
 Renderer::~Renderer() {
-  for (const std::weak_ptr<Texture>& weak : uploaded_) {
-    std::shared_ptr<Texture> texture = weak.lock();
-    if (!texture || !texture->backendHandle()) continue;
-    if (static_cast<Upload*>(texture->backendHandle())->owner == id_) {
+  uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
+    if (ownsUpload(*texture))
       texture->setBackendHandle(nullptr, nullptr);  // runs destroyUpload while target_ lives
-    }
-  }
+  });
   if (dot_) SDL_DestroyTexture(dot_);
+}
+
+bool Renderer::ownsUpload(const Texture& texture) const {
+  const void* handle = texture.backendHandle();
+  return handle && static_cast<const Upload*>(handle)->owner == id_;
 }
 
 void Renderer::makeDot() {
@@ -125,13 +127,7 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
   texture->setBackendHandle(upload, destroyUpload);
   texture->releaseUploadedPixels();
 
-  if (uploaded_.size() >= pruneAt_) {
-    uploaded_.erase(std::remove_if(uploaded_.begin(), uploaded_.end(),
-                                   [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
-                    uploaded_.end());
-    pruneAt_ = std::max<size_t>(64, uploaded_.size() * 2);
-  }
-  uploaded_.push_back(texture);
+  uploaded_.add(texture);
   return upload->texture;
 }
 

@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "stage/geometry.h"
+#include "stage/texture_cache.h"
 
 namespace stage {
 class Node;
 class SceneRunner;
 class Sprite;
 class ParticleEmitter;
-class Texture;
 }  // namespace stage
 
 namespace stage::sdl {
@@ -73,6 +73,8 @@ class Renderer {
   struct Placement;  // design → output pixels for one node
 
   void prepareAhead();
+  // Whether `texture`'s backend handle is an upload of this renderer's.
+  bool ownsUpload(const Texture& texture) const;
   // Whether the quad shows on the output; `bounds` gets its bounding rectangle.
   bool onOutput(const SDL_Vertex (&quad)[4], SDL_FRect& bounds) const;
   // Queues a quad of one colour (the vertices' own), with normal blending.
@@ -104,8 +106,7 @@ class Renderer {
   SDL_Texture* batchTexture_ = nullptr;
   SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
 
-  std::vector<std::weak_ptr<Texture>> uploaded_;
-  size_t pruneAt_ = 64;
+  UploadedTextures uploaded_;
   SDL_Texture* dot_ = nullptr;
   FrameStats stats_;
 };

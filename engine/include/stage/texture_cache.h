@@ -1,6 +1,7 @@
 // Pictures loaded from content: their sizes up front, their pixels on demand.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -88,6 +89,36 @@ class Texture {
 
   void* backendHandle_ = nullptr;
   HandleDeleter backendDeleter_;
+};
+
+// The textures a renderer has uploaded, held weakly (a texture the game drops is gone from it
+// too), so that the renderer can release its uploads when it goes or loses its context. Dead
+// entries are pruned as it grows, so it stays in proportion to the live textures.
+class UploadedTextures {
+ public:
+  void add(const std::shared_ptr<Texture>& texture) {
+    if (textures_.size() >= pruneAt_) {
+      textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
+                                     [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
+                      textures_.end());
+      pruneAt_ = std::max<size_t>(kFirstPrune, textures_.size() * 2);
+    }
+    textures_.push_back(texture);
+  }
+  // Calls `visit` with every live texture, then forgets them all.
+  template <typename Visit>
+  void takeAll(Visit&& visit) {
+    for (const std::weak_ptr<Texture>& weak : textures_) {
+      if (std::shared_ptr<Texture> texture = weak.lock()) visit(texture);
+    }
+    textures_.clear();
+    pruneAt_ = kFirstPrune;
+  }
+
+ private:
+  static constexpr size_t kFirstPrune = 64;
+  std::vector<std::weak_ptr<Texture>> textures_;
+  size_t pruneAt_ = kFirstPrune;
 };
 
 // Loads textures by content name through a FileSearch and keeps them until removeAll() or
