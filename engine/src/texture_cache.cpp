@@ -1,6 +1,7 @@
 #include "stage/texture_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -9,6 +10,11 @@
 #include "stage/file_search.h"
 
 namespace stage {
+
+uint64_t RendererUpload::newOwnerId() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
 
 namespace {
 

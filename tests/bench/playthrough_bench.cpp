@@ -1,11 +1,18 @@
-// The demo played the way a phone shows it: every frame stepped and drawn offscreen at
-// 960 × 640, the settings store in a real file, from the launch through every scene the demo
-// reaches. Each frame is timed from the end of the one before (input, step, settings commit and
-// draw); the figure is the worst frame, with the count of frames over 3 ms.
+// Whole runs played the way a phone shows them: every frame stepped and drawn offscreen at
+// 960 × 640, the settings store in a real file, from the launch on. Each frame is timed from the
+// end of the one before (input, step, settings commit and draw); the figure is the worst frame,
+// with the count of frames over 3 ms. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3 ms
+// is printed on standard error with its number and the running scene's name.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "runner/demo.h"
@@ -13,6 +20,7 @@
 #include "runner/script.h"
 #include "sdl_offscreen.h"
 #include "stage/engine.h"
+#include "stage/scene.h"
 #include "stage/scene_runner.h"
 
 namespace {
@@ -24,8 +32,24 @@ class NoTrace : public desktop::TraceSink {
   void write(const desktop::TraceEvent&) override {}
 };
 
-void BM_DemoWorstFrame(benchmark::State& state) {
-  const std::vector<desktop::Command> demo = desktop::parseScript(desktop::demoScript());
+std::string scenarioText(const std::string& name) {
+  std::ifstream in(std::string(NURSERY_SCENARIO_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The running scene by the class of its first layer (scenes carry no name of their own).
+std::string runningSceneName() {
+  const auto& scene = stage::runner().runningScene();
+  if (!scene || scene->children().empty()) return "no scene";
+  const auto& layer = *scene->children().front();
+  return typeid(layer).name();
+}
+
+void worstFrame(benchmark::State& state, const std::string& script) {
+  const std::vector<desktop::Command> commands = desktop::parseScript(script);
+  const bool printLong = std::getenv("NURSERY_BENCH_LONG_FRAMES") != nullptr;
   std::vector<double> frames;
   for (auto _ : state) {
     frames.clear();
@@ -35,14 +59,21 @@ void BM_DemoWorstFrame(benchmark::State& state) {
     options.assetRoot = NURSERY_ASSET_DIR;
     options.afterFrame = [&] {
       if (!out) out = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
+      const Clock::time_point stepped = Clock::now();
       out->draw(stage::runner());
       const Clock::time_point now = Clock::now();
-      frames.push_back(std::chrono::duration<double>(now - last).count());
+      const double frame = std::chrono::duration<double>(now - last).count();
+      if (printLong && frame > 0.003) {
+        std::fprintf(stderr, "frame %zu: %.2f ms, of which drawing %.2f ms (%s)\n", frames.size(),
+                     frame * 1000.0, std::chrono::duration<double>(now - stepped).count() * 1000.0,
+                     runningSceneName().c_str());
+      }
+      frames.push_back(frame);
       last = now;
     };
     NoTrace trace;
     last = Clock::now();
-    desktop::runScript(demo, options, trace);
+    desktop::runScript(commands, options, trace);
     out.reset();
     const double worst = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
     state.SetIterationTime(worst);
@@ -54,6 +85,20 @@ void BM_DemoWorstFrame(benchmark::State& state) {
   state.counters["p99_ms"] = frames.empty() ? 0.0 : frames[frames.size() * 99 / 100] * 1000.0;
 }
 
+// The spa played from the launch through its four babies to the level end and its replay.
+void BM_SpaPlaythroughWorstFrame(benchmark::State& state) {
+  worstFrame(state, scenarioText("spa_play_to_replay.script"));
+}
+
+// The demo: the whole game, every scene it reaches.
+void BM_DemoWorstFrame(benchmark::State& state) {
+  worstFrame(state, desktop::demoScript());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SpaPlaythroughWorstFrame)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoWorstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

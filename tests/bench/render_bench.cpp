@@ -18,6 +18,8 @@ void frameOf(benchmark::State& state, SceneFactory makeScene) {
     stage::runner().step(1.0 / 30.0);
     offscreen.draw(stage::runner());
   }
+  state.counters["quads"] = offscreen.renderer().lastFrame().quads;
+  state.counters["sampled"] = offscreen.renderer().lastFrame().sampled;
 }
 
 const bool registered = registerSceneFrames("", frameOf);

@@ -149,15 +149,18 @@ TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
     EXPECT_TRUE(near(at(x, 320), {0, 0, 255, 255})) << "x " << x;
     EXPECT_TRUE(near(at(960 - x, 320), {255, 0, 0, 255})) << "x " << 960 - x;
   }
-  int other = 0;  // seams, stray colours
+  int other = 0;  // stray colours: black gaps, pixels read from outside the picture
+  int mixed = 0;  // red and blue blended where the halves meet
   for (int y = 0; y < 640; ++y) {
     for (int x = 0; x < 960; ++x) {
       const Color4B p = frame_.pixel(x, y);
       const bool pure = p.g == 0 && ((p.r == 255 && p.b == 0) || (p.r == 0 && p.b == 255));
-      if (!pure) ++other;
+      const bool blend = p.g == 0 && std::abs(p.r + p.b - 255) <= 2;
+      if (!pure) ++(blend ? mixed : other);
     }
   }
   EXPECT_EQ(other, 0);
+  EXPECT_LE(mixed, 3 * 640) << "a seam a few pixels wide at most";
 }
 
 TEST_F(RenderTest, OpacityCascadesAndTintMultiplies) {
@@ -313,6 +316,39 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   offscreen.draw(stage::runner());
   EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 0) << "uploaded the frame before";
   EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 0);
+}
+
+TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
+  // Pictures of one colour are filled, not sampled: these have one black corner pixel.
+  for (const char* name : {"redWithCorner.png", "greenWithCorner.png"}) {
+    std::vector<uint8_t> pixels(40 * 40 * 4, 0);
+    const bool red = name[0] == 'r';
+    for (size_t i = 4; i < pixels.size(); i += 4) pixels[i + (red ? 0 : 1)] = pixels[i + 3] = 255;
+    pixels[3] = 255;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 40;
+    image.height = 40;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(
+        png_image_write_to_file(&image, assets_.file(name).c_str(), 0, pixels.data(), 0, nullptr));
+  }
+  stage::Sprite* still = addSprite("redWithCorner.png", {100, 100});
+  still->setScale(0.5f);
+  stage::Sprite* pulsing = addSprite("greenWithCorner.png", {300, 100});
+  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  std::vector<int> sampled;
+  for (int frame = 0; frame < 4; ++frame) {
+    pulsing->setScale(1.1f + 0.1f * static_cast<float>(frame));
+    offscreen.draw(stage::runner());
+    sampled.push_back(offscreen.renderer().lastFrame().sampled);
+  }
+  EXPECT_EQ(sampled, (std::vector<int>{2, 1, 1, 1}))
+      << "from the second frame the still one is a copy";
+  frame_ = offscreen.capture();
+  EXPECT_TRUE(near(at(100, 100), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(100 + 11, 100), kBlack)) << "half of 40 wide";
+  EXPECT_TRUE(near(at(300 + 27, 100), {0, 255, 0, 255})) << "1.4 × 40 wide";
 }
 
 TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {

@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 
@@ -23,27 +22,24 @@ namespace {
 // Seconds of each frame spent at most on uploading the pictures of a scene being built ahead.
 constexpr double kPrepareBudgetSeconds = 0.0015;
 
-// What a renderer keeps in Texture::backendHandle(): the GL texture and the renderer and context
-// that made it. `texture` is 0 when the upload failed, so a broken picture is not retried every
-// frame.
-struct Upload {
-  uint64_t owner = 0;
-  uint64_t generation = 0;
+// What a renderer keeps in Texture::backendHandle(): the GL texture and the context it was
+// made in. `texture` is 0 when the upload failed, so a broken picture is not retried every frame.
+// Deleting one makes no GL call (a lost context's names are only forgotten); destroyUpload
+// deletes the GL texture first.
+struct Upload : RendererUpload {
+  Upload(uint64_t owner, uint64_t context) : RendererUpload(owner), generation(context) {}
+  const uint64_t generation;
   GLuint texture = 0;
 };
 
-void destroyUpload(void* handle) {
-  auto* upload = static_cast<Upload*>(handle);
-  if (upload->texture) glDeleteTextures(1, &upload->texture);
-  delete upload;
+Upload* uploadOf(void* handle) {
+  return static_cast<Upload*>(static_cast<RendererUpload*>(handle));
 }
 
-// Both backends keep a struct starting with the owner's id in the texture's one slot and
-// recognise their own uploads by it. The SDL renderers count their ids up from 1; ours carry the
-// top bit, so neither ever takes the other's upload for its own.
-uint64_t nextRendererId() {
-  static std::atomic<uint64_t> counter{0};
-  return (uint64_t{1} << 63) | ++counter;
+void destroyUpload(void* handle) {
+  Upload* upload = uploadOf(handle);
+  if (upload->texture) glDeleteTextures(1, &upload->texture);
+  delete upload;
 }
 
 constexpr int kDotSide = 64;
@@ -111,7 +107,7 @@ struct Renderer::Placement {
   }
 };
 
-Renderer::Renderer() : id_(nextRendererId()) {}
+Renderer::Renderer() : id_(RendererUpload::newOwnerId()) {}
 
 Renderer::~Renderer() {
   if (hasContext()) {
@@ -222,14 +218,14 @@ void Renderer::contextLost() {
   // The names died with the context (and may be handed out again by the next one): forget
   // them without a GL call.
   uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
-    if (ownsUpload(*texture)) delete static_cast<Upload*>(texture->detachBackendHandle());
+    if (ownsUpload(*texture)) delete uploadOf(texture->detachBackendHandle());
   });
   program_ = vertexBuffer_ = indexBuffer_ = dot_ = white_ = 0;
 }
 
 bool Renderer::ownsUpload(const Texture& texture) const {
   const void* handle = texture.backendHandle();
-  return handle && static_cast<const Upload*>(handle)->owner == id_;
+  return handle && static_cast<const RendererUpload*>(handle)->owner == id_;
 }
 
 void Renderer::setViewport(int width, int height) {
@@ -239,11 +235,11 @@ void Renderer::setViewport(int width, int height) {
 
 unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
   if (void* handle = texture->backendHandle()) {
-    const auto* upload = static_cast<const Upload*>(handle);
+    const Upload* upload = uploadOf(handle);
     if (upload->owner == id_ && upload->generation == generation_) return upload->texture;
     // Uploaded by another renderer (an SDL one in a comparison): this one needs its own.
   }
-  auto* upload = new Upload{id_, generation_, 0};
+  auto* upload = new Upload(id_, generation_);
   const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
   if (image && !image->empty()) {
     upload->texture = makeTexture(image->width(), image->height(), image->data(), GL_LINEAR);
@@ -255,7 +251,7 @@ unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
            image->height());
     }
   }
-  texture->setBackendHandle(upload, destroyUpload);
+  texture->setBackendHandle(static_cast<RendererUpload*>(upload), destroyUpload);
   texture->releaseUploadedPixels();
 
   uploaded_.add(texture);

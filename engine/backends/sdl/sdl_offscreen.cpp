@@ -18,24 +18,18 @@ OffscreenRenderer::OffscreenRenderer(int width, int height)
     logf("render", "cannot make a %d x %d offscreen surface: %s", width_, height_, SDL_GetError());
     return;
   }
-  sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
-  if (!sdlRenderer_) {
-    logf("render", "cannot make the software renderer: %s", SDL_GetError());
-    return;
-  }
-  renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+  // RGB888 is the rasterizer's canvas layout: 0xXXRRGGBB words.
+  renderer_ = std::make_unique<soft::Renderer>(
+      soft::Canvas{static_cast<uint32_t*>(surface_->pixels), width_, height_, surface_->pitch / 4});
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
-  renderer_.reset();  // frees its textures while the SDL renderer lives
-  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  renderer_.reset();  // releases its pictures before the surface they were drawn on goes
   if (surface_) SDL_FreeSurface(surface_);
 }
 
 void OffscreenRenderer::draw(const SceneRunner& runner) {
-  if (!renderer_) return;
-  renderer_->draw(runner);
-  SDL_RenderFlush(sdlRenderer_);
+  if (renderer_) renderer_->draw(runner);
 }
 
 Image OffscreenRenderer::capture() const {

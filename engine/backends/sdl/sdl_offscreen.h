@@ -1,5 +1,6 @@
-// Offscreen drawing: the stage rendered by the software renderer into a memory surface, with no
-// display, no video driver and no SDL_Init. For screenshots, contact sheets and benchmarks.
+// Offscreen drawing: the stage drawn by the software rasterizer (soft_renderer.h) into a memory
+// surface, with no display, no video driver and no SDL_Init. For screenshots, contact sheets and
+// benchmarks; SDL holds the surface and writes the PNGs.
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "sdl_renderer.h"
+#include "soft_renderer.h"
 #include "stage/image.h"
 
 namespace stage {
@@ -18,7 +19,7 @@ namespace stage::sdl {
 
 class OffscreenRenderer {
  public:
-  // A width × height output (sides below 1 count as 1). Check ok(): SDL may refuse.
+  // A width × height output (sides below 1 count as 1). Check ok(): SDL may refuse the surface.
   OffscreenRenderer(int width, int height);
   ~OffscreenRenderer();
   OffscreenRenderer(const OffscreenRenderer&) = delete;
@@ -28,23 +29,22 @@ class OffscreenRenderer {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Draws the runner's current frame (see Renderer::draw). Textures uploaded here stay cached
-  // for later frames of this object.
+  // Draws the runner's current frame (see soft::Renderer::draw). Pictures uploaded here stay
+  // cached for later frames of this object.
   void draw(const SceneRunner& runner);
   // The pixels of the last frame drawn (opaque RGBA, rows top to bottom); empty when !ok().
   Image capture() const;
   // Writes the last frame drawn as a PNG; false (logged) on failure.
   bool writePng(const std::string& path) const;
 
-  Renderer& renderer() { return *renderer_; }
+  soft::Renderer& renderer() { return *renderer_; }
   SDL_Surface* surface() const { return surface_; }
 
  private:
   int width_;
   int height_;
   SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdlRenderer_ = nullptr;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<soft::Renderer> renderer_;
 };
 
 // Draws what stage::runner() shows now at width × height and writes it to `pngPath`. Each call

@@ -1,7 +1,6 @@
 #include "sdl_renderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -21,20 +20,16 @@ namespace {
 // What a renderer keeps in Texture::backendHandle(): the upload and which renderer made it
 // (an SDL_Texture belongs to one SDL_Renderer). `texture` is null when the upload failed, so
 // a broken picture is not retried every frame.
-struct Upload {
-  uint64_t owner = 0;
+struct Upload : RendererUpload {
+  explicit Upload(uint64_t owner) : RendererUpload(owner) {}
+  ~Upload() override {
+    if (texture) SDL_DestroyTexture(texture);
+  }
   SDL_Texture* texture = nullptr;
 };
 
 void destroyUpload(void* handle) {
-  auto* upload = static_cast<Upload*>(handle);
-  if (upload->texture) SDL_DestroyTexture(upload->texture);
-  delete upload;
-}
-
-uint64_t nextRendererId() {
-  static std::atomic<uint64_t> counter{0};
-  return ++counter;
+  delete static_cast<RendererUpload*>(handle);
 }
 
 constexpr int kDotSide = 64;
@@ -60,7 +55,7 @@ struct Renderer::Placement {
   SDL_FPoint apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
 };
 
-Renderer::Renderer(SDL_Renderer* target) : target_(target), id_(nextRendererId()) {
+Renderer::Renderer(SDL_Renderer* target) : target_(target), id_(RendererUpload::newOwnerId()) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   makeDot();
@@ -76,7 +71,7 @@ Renderer::~Renderer() {
 
 bool Renderer::ownsUpload(const Texture& texture) const {
   const void* handle = texture.backendHandle();
-  return handle && static_cast<const Upload*>(handle)->owner == id_;
+  return handle && static_cast<const RendererUpload*>(handle)->owner == id_;
 }
 
 void Renderer::makeDot() {
@@ -105,11 +100,11 @@ void Renderer::makeDot() {
 
 SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
   if (void* handle = texture->backendHandle()) {
-    const auto* upload = static_cast<const Upload*>(handle);
-    if (upload->owner == id_) return upload->texture;
+    const auto* held = static_cast<const RendererUpload*>(handle);
+    if (held->owner == id_) return static_cast<const Upload*>(held)->texture;
     // Uploaded by another renderer (a window and an offscreen one): this one needs its own.
   }
-  auto* upload = new Upload{id_, nullptr};
+  auto* upload = new Upload(id_);
   const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
   // A picture of one colour is drawn as a filled rectangle: it needs no upload.
   if (image && !image->empty() && !texture->uniformColor()) {
@@ -124,7 +119,7 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
            image->height(), SDL_GetError());
     }
   }
-  texture->setBackendHandle(upload, destroyUpload);
+  texture->setBackendHandle(static_cast<RendererUpload*>(upload), destroyUpload);
   texture->releaseUploadedPixels();
 
   uploaded_.add(texture);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,20 @@ class Texture {
 
   void* backendHandle_ = nullptr;
   HandleDeleter backendDeleter_;
+};
+
+// What a renderer keeps in a texture's backend slot derives from this and is stored as a
+// RendererUpload*, so that a renderer tells its own uploads from another's (a window's and an
+// offscreen one's share the slot) by the owner's id.
+struct RendererUpload {
+  explicit RendererUpload(uint64_t ownerId) : owner(ownerId) {}
+  virtual ~RendererUpload() = default;
+  RendererUpload(const RendererUpload&) = delete;
+  RendererUpload& operator=(const RendererUpload&) = delete;
+
+  const uint64_t owner;
+  // An id no other renderer of this process has had; thread-safe.
+  static uint64_t newOwnerId();
 };
 
 // The textures a renderer has uploaded, held weakly (a texture the game drops is gone from it

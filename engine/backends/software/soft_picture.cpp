@@ -1,0 +1,222 @@
+#include "soft_picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas_spans.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace stage::soft {
+namespace {
+
+// Sizes remembered for "asked for on two frames running": enough for a picture drawn a few ways.
+constexpr size_t kMaxAsks = 4;
+
+// p + (q - p) · f / 256, per channel, two channels at a time.
+inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The bilinear mix of a pixel, its right neighbour and the two below them (wx, wy: 0..255
+// towards the right and the lower ones): down first, then across.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx,
+                         uint32_t wy) {
+  return lerp(lerp(tl, bl, wy), lerp(tr, br, wy), wx);
+}
+
+// The same for a pixel and its right neighbour side by side at `top`, and the two at `bottom`.
+inline uint32_t bilinearAt(const uint32_t* top, const uint32_t* bottom, uint32_t wx, uint32_t wy) {
+#if defined(__SSE2__)
+  // Both pixels of a row in one register, channels in 16-bit lanes; the same arithmetic.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
+  const __m128i b =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)), zero);
+  const auto down = static_cast<short>(wy), across = static_cast<short>(wx);
+  const __m128i v = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<short>(256 - down))),
+                    _mm_mullo_epi16(b, _mm_set1_epi16(down))),
+      8);
+  __m128i h = _mm_mullo_epi16(
+      v,
+      _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - across)), _mm_set1_epi16(across)));
+  h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+#else
+  return bilinear(top[0], top[1], bottom[0], bottom[1], wx, wy);
+#endif
+}
+
+}  // namespace
+
+Picture::Picture(const Image& image) : width_(image.width()), height_(image.height()) {
+  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  const uint8_t* in = image.data();
+  for (uint32_t& out : pixels_) {
+    out = premultiply(in[0], in[1], in[2], in[3]);
+    opaque_ = opaque_ && in[3] == 255;
+    in += 4;
+  }
+}
+
+const uint32_t* Picture::uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame) {
+  if (w == width_ && h == height_ && !mirrorX && !mirrorY) return pixels_.data();
+  const Key key{w, h, mirrorX, mirrorY};
+  for (Copy& copy : copies_) {
+    if (copy.key == key) {
+      copy.lastDrawn = frame;
+      return copy.pixels.data();
+    }
+  }
+  auto ask = std::find_if(asks_.begin(), asks_.end(), [&](const Ask& a) { return a.key == key; });
+  if (ask == asks_.end()) {
+    if (asks_.size() < kMaxAsks) {
+      asks_.push_back({key, frame});
+    } else {
+      *std::min_element(asks_.begin(), asks_.end(), [](const Ask& a, const Ask& b) {
+        return a.frame < b.frame;
+      }) = {key, frame};
+    }
+    return nullptr;
+  }
+  const bool twoRunning = ask->frame + 1 == frame;
+  if (ask->frame != frame) ask->frame = frame;
+  if (!twoRunning) return nullptr;
+
+  asks_.erase(ask);
+  if (copies_.size() >= static_cast<size_t>(kMaxCopies)) {
+    copies_.erase(
+        std::min_element(copies_.begin(), copies_.end(),
+                         [](const Copy& a, const Copy& b) { return a.lastDrawn < b.lastDrawn; }));
+  }
+  Copy copy{key, frame, std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h))};
+  sampleUpright(w, h, mirrorX, mirrorY, copy.pixels.data());
+  copies_.push_back(std::move(copy));
+  return copies_.back().pixels.data();
+}
+
+namespace {
+
+// Narrows [lo, hi) to the steps i at which f + i·step stays in [0, limit).
+void keepInside(int64_t f, int64_t step, int64_t limit, int& lo, int& hi) {
+  if (step == 0) {
+    if (f < 0 || f >= limit) hi = lo;
+    return;
+  }
+  // Smallest i with f + i·step >= 0 (step > 0), largest with f + i·step < limit, and mirrored.
+  auto ceilDiv = [](int64_t a, int64_t b) {
+    return a / b + ((a % b != 0) && ((a < 0) == (b < 0)));
+  };
+  auto floorDiv = [](int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+  };
+  int64_t first, last;
+  if (step > 0) {
+    first = ceilDiv(-f, step);
+    last = floorDiv(limit - 1 - f, step);
+  } else {
+    first = ceilDiv(limit - 1 - f, step);
+    last = floorDiv(-f, step);
+  }
+  lo = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(lo, first), lo, hi));
+  hi = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(hi, last + 1), lo, hi));
+}
+
+}  // namespace
+
+void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_t* out) const {
+  if (n <= 0) return;
+  if (width_ <= 0 || height_ <= 0) {
+    std::fill_n(out, n, 0u);
+    return;
+  }
+  // 16.16 fixed point. The start is clamped to just around the picture and the steps to its
+  // size, so that nothing overflows.
+  constexpr double kOne = 65536.0;
+  const int32_t maxX = (width_ - 1) << 16, maxY = (height_ - 1) << 16;
+  auto fixed = [&](double v, int32_t limit) {
+    return static_cast<int32_t>(std::floor(std::clamp(v * kOne, -kOne, limit + kOne)));
+  };
+  const int32_t fx0 = fixed(x, maxX), fy0 = fixed(y, maxY);
+  const auto sx = static_cast<int32_t>(std::lround(std::clamp(dx, -16384.0, 16384.0) * kOne));
+  const auto sy = static_cast<int32_t>(std::lround(std::clamp(dy, -16384.0, 16384.0) * kOne));
+
+  // Pixels whose sample and its right and lower neighbours are inside need no clamping: the
+  // middle of the run. Its ends (the picture's rim) are clamped.
+  int lo = 0, hi = n;
+  keepInside(fx0, sx, maxX, lo, hi);
+  keepInside(fy0, sy, maxY, lo, hi);
+  auto clamped = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const int32_t cx = std::clamp(fx0 + sx * i, 0, maxX);
+      const int32_t cy = std::clamp(fy0 + sy * i, 0, maxY);
+      const int x0 = cx >> 16, y0 = cy >> 16;
+      const int x1 = std::min(x0 + 1, width_ - 1), y1 = std::min(y0 + 1, height_ - 1);
+      const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFF;
+      const uint32_t wy = static_cast<uint32_t>(cy >> 8) & 0xFF;
+      const uint32_t* top = row(y0);
+      const uint32_t* bottom = row(y1);
+      out[i] = bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
+    }
+  };
+  if (hi <= lo) {
+    clamped(0, n);
+    return;
+  }
+  clamped(0, lo);
+  int32_t fx = fx0 + sx * lo, fy = fy0 + sy * lo;
+  if (sy == 0) {
+    // One pair of rows for the whole run (an upright picture drawn at another size).
+    const uint32_t* top = row(fy >> 16);
+    const uint32_t* bottom = top + width_;
+    const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
+    for (int i = lo; i < hi; ++i, fx += sx) {
+      const int x0 = fx >> 16;
+      const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 0xFF;
+      out[i] = bilinearAt(top + x0, bottom + x0, wx, wy);
+    }
+  } else {
+    for (int i = lo; i < hi; ++i, fx += sx, fy += sy) {
+      const uint32_t* top = row(fy >> 16) + (fx >> 16);
+      const uint32_t* bottom = top + width_;
+      const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 0xFF;
+      const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
+      out[i] = bilinearAt(top, bottom, wx, wy);
+    }
+  }
+  clamped(hi, n);
+}
+
+void Picture::sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
+                               uint32_t* out) const {
+  // Pixel centres of the w × h output mapped onto the picture's pixel centres.
+  const double stepX = static_cast<double>(width_) / w;
+  const double stepY = static_cast<double>(height_) / h;
+  const int rr = mirrorY ? h - 1 - r : r;
+  const double y = (rr + 0.5) * stepY - 0.5;
+  if (mirrorX) {
+    sampleRow((w - 1 - c0 + 0.5) * stepX - 0.5, y, -stepX, 0.0, n, out);
+  } else {
+    sampleRow((c0 + 0.5) * stepX - 0.5, y, stepX, 0.0, n, out);
+  }
+}
+
+void Picture::sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* out) const {
+  for (int r = 0; r < h; ++r) {
+    sampleUprightRow(w, h, mirrorX, mirrorY, r, 0, w, out + static_cast<size_t>(r) * w);
+  }
+}
+
+size_t Picture::copyBytes() const {
+  size_t bytes = 0;
+  for (const Copy& copy : copies_) bytes += copy.pixels.size() * sizeof(uint32_t);
+  return bytes;
+}
+
+}  // namespace stage::soft

@@ -1,0 +1,75 @@
+// A picture as the software rasterizer keeps it: premultiplied pixels, read by bilinear sampling,
+// and ready-made copies of the picture at the sizes it is drawn upright at.
+//
+// Drawing an upright picture at its own size is a row copy; drawing it at another size, or
+// mirrored, samples every pixel. A picture drawn at the same other size (or mirrored the same
+// way) on two frames running gets a copy made at that size, so that from then on it is a row
+// copy too: a still sprite costs one sampling, an animated one (a pulsing button) is sampled
+// each frame without filling memory with copies. At most kMaxCopies are kept, the least recently
+// drawn one giving way.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stage/image.h"
+
+namespace stage::soft {
+
+class Picture {
+ public:
+  static constexpr int kMaxCopies = 3;
+
+  // Premultiplies `image` (straight RGBA).
+  explicit Picture(const Image& image);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Whether every pixel is opaque.
+  bool opaque() const { return opaque_; }
+  // Row y, width() pixels.
+  const uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+
+  // The picture as drawn upright into w × h pixels, mirrored as asked, one row after another;
+  // null when no copy exists (yet): the caller samples. `frame` counts the renderer's frames.
+  const uint32_t* uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame);
+
+  // Bilinear samples along a line: pixel i of `out` is the picture at (x + i·dx, y + i·dy),
+  // in picture pixels with (0, 0) the centre of the top-left one; edges are clamped.
+  void sampleRow(double x, double y, double dx, double dy, int n, uint32_t* out) const;
+  // Fills w × h `out` with the picture stretched over it, mirrored as asked.
+  void sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* out) const;
+  // Row `r` (of h) of that picture, columns c0..c0+n.
+  void sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
+                        uint32_t* out) const;
+
+  // Bytes held by the copies.
+  size_t copyBytes() const;
+
+ private:
+  struct Key {
+    int w = 0, h = 0;
+    bool mirrorX = false, mirrorY = false;
+    bool operator==(const Key& o) const {
+      return w == o.w && h == o.h && mirrorX == o.mirrorX && mirrorY == o.mirrorY;
+    }
+  };
+  struct Copy {
+    Key key;
+    uint64_t lastDrawn = 0;
+    std::vector<uint32_t> pixels;
+  };
+  struct Ask {
+    Key key;
+    uint64_t frame = 0;
+  };
+
+  int width_;
+  int height_;
+  bool opaque_ = true;
+  std::vector<uint32_t> pixels_;
+  std::vector<Copy> copies_;
+  std::vector<Ask> asks_;  // sizes asked for recently, with the frame they were last asked in
+};
+
+}  // namespace stage::soft

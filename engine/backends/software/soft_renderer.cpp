@@ -1,0 +1,314 @@
+#include "soft_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "soft_picture.h"
+#include "stage/draw_order.h"
+#include "stage/engine.h"
+#include "stage/image.h"
+#include "stage/particle_emitter.h"
+#include "stage/scene.h"
+#include "stage/scene_runner.h"
+#include "stage/sprite.h"
+
+namespace stage::soft {
+namespace {
+
+// What this renderer keeps in a texture's backend slot. `picture` is null for a picture that
+// could not be decoded (not retried every frame) and for one of a single colour (filled).
+struct Upload : RendererUpload {
+  explicit Upload(uint64_t owner) : RendererUpload(owner) {}
+  std::unique_ptr<Picture> picture;
+};
+
+void destroyUpload(void* handle) {
+  delete static_cast<Upload*>(static_cast<RendererUpload*>(handle));
+}
+
+constexpr int kDotSide = 64;
+
+// A white disc whose alpha falls off smoothly from the centre to the rim: particles without a
+// picture of their own.
+Image dotImage() {
+  Image image(kDotSide, kDotSide);
+  const float half = kDotSide * 0.5f;
+  for (int y = 0; y < kDotSide; ++y) {
+    for (int x = 0; x < kDotSide; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+      const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+      const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      uint8_t* p = image.data() + (static_cast<size_t>(y) * kDotSide + static_cast<size_t>(x)) * 4;
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(edge * (2.0f - edge) * 255.0f));
+    }
+  }
+  return image;
+}
+
+struct Point {
+  float x, y;
+};
+
+}  // namespace
+
+// A node's world transform followed by design → canvas pixels (y flipped).
+struct Renderer::Placement {
+  float a, b, c, d, tx, ty;
+
+  Placement(const AffineTransform& world, float sx, float sy, float height)
+      : a(world.a * sx),
+        b(-world.b * sy),
+        c(world.c * sx),
+        d(-world.d * sy),
+        tx(world.tx * sx),
+        ty(height - world.ty * sy) {}
+
+  Point apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+};
+
+// Corners in canvas pixels (top-left, top-right, bottom-left, bottom-right of the picture) and
+// the picture's horizontal texture coordinate at the left and right corners, vertical at the
+// top and bottom ones (0..1; swapped for a flip).
+struct Renderer::Quad {
+  Point p[4];
+  float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
+};
+
+Renderer::Renderer(Canvas canvas)
+    : canvas_(canvas),
+      id_(RendererUpload::newOwnerId()),
+      row_(static_cast<size_t>(std::max(canvas.width, 0))),
+      dot_(std::make_unique<Picture>(dotImage())) {}
+
+Renderer::~Renderer() {
+  uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
+    if (ownsUpload(*texture)) texture->setBackendHandle(nullptr, nullptr);
+  });
+}
+
+bool Renderer::ownsUpload(const Texture& texture) const {
+  const void* handle = texture.backendHandle();
+  return handle && static_cast<const RendererUpload*>(handle)->owner == id_;
+}
+
+Picture* Renderer::pictureFor(const std::shared_ptr<Texture>& texture) {
+  if (void* handle = texture->backendHandle()) {
+    auto* held = static_cast<RendererUpload*>(handle);
+    if (held->owner == id_) return static_cast<Upload*>(held)->picture.get();
+    // Uploaded by another renderer (a window's): this one needs its own.
+  }
+  auto upload = std::make_unique<Upload>(id_);
+  const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
+  if (image && !image->empty() && !texture->uniformColor()) {
+    upload->picture = std::make_unique<Picture>(*image);
+    ++stats_.uploads;
+  }
+  Picture* picture = upload->picture.get();
+  texture->setBackendHandle(static_cast<RendererUpload*>(upload.release()), destroyUpload);
+  texture->releaseUploadedPixels();
+  uploaded_.add(texture);
+  return picture;
+}
+
+void Renderer::draw(const SceneRunner& runner) {
+  prepareAhead();
+  drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
+}
+
+void Renderer::prepareAhead() {
+  stats_.preparedAhead = textures().prepareUndecoded(
+      prepareBudget_, [this](const std::shared_ptr<Texture>& texture) { pictureFor(texture); });
+}
+
+void Renderer::clear() {
+  const uint32_t color =
+      0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
+  for (int y = 0; y < canvas_.height; ++y)
+    fillRow(canvas_.row(y), canvas_.width, color, Blend::Copy);
+}
+
+void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
+  stats_ = FrameStats{0, 0, 0, stats_.preparedAhead};
+  ++frame_;
+  if (!canvas_.pixels || canvas_.width <= 0 || canvas_.height <= 0) return;
+  clear();
+  if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) return;
+  scaleX_ = static_cast<float>(canvas_.width) / designSize.width;
+  scaleY_ = static_cast<float>(canvas_.height) / designSize.height;
+
+  order_.clear();
+  collectDrawOrder(root, order_, true);
+  const float height = static_cast<float>(canvas_.height);
+  for (Node* node : order_) {
+    if (node->displayedOpacity() == 0) continue;
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+      if (!sprite->texture()) continue;
+      drawSprite(*sprite, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
+    } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
+      if (emitter->particleCount() == 0) continue;
+      drawEmitter(*emitter, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
+    }
+  }
+
+  if (fade > 0) {
+    for (int y = 0; y < canvas_.height; ++y) {
+      fillRow(canvas_.row(y), canvas_.width, uint32_t{fade} << 24, Blend::Normal);
+    }
+  }
+}
+
+void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
+  Picture* picture = pictureFor(sprite.texture());  // decodes first, finding a single colour
+  const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
+  if (!picture && !uniform) return;
+  const Size size = sprite.contentSize();
+  Quad quad{{at.apply(0, size.height), at.apply(size.width, size.height), at.apply(0, 0),
+             at.apply(size.width, 0)}};
+  if (sprite.flippedX()) std::swap(quad.u0, quad.u1);
+  const Color3B tint = sprite.color();
+  const Modulate m = Modulate::of(tint.r, tint.g, tint.b, sprite.displayedOpacity());
+  if (uniform) {
+    const uint32_t color = modulate(premultiply(uniform->r, uniform->g, uniform->b, uniform->a), m);
+    if ((color >> 24) == 0) return;
+    drawQuad(quad, nullptr, color, Blend::Normal, Modulate{});
+    return;
+  }
+  // An opaque picture drawn fully opaque covers what is below: a copy, not a blend.
+  const Blend blend = m.a == 255 && picture->opaque() ? Blend::Copy : Blend::Normal;
+  drawQuad(quad, picture, 0, blend, m);
+}
+
+void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
+  Picture* picture = emitter.texture() ? pictureFor(emitter.texture()) : nullptr;
+  if (!picture) picture = dot_.get();
+  const Blend blend =
+      emitter.definition().blend == ParticleBlend::Additive ? Blend::Add : Blend::Normal;
+  const unsigned opacity = emitter.displayedOpacity();
+  for (const Particle& p : emitter.particles()) {
+    Vec2 corner[4];
+    if (!particleCorners(p, corner)) continue;
+    const auto alpha = static_cast<uint8_t>(p.color.a * opacity / 255u);
+    if (alpha == 0) continue;
+    const Quad quad{{at.apply(corner[0].x, corner[0].y), at.apply(corner[1].x, corner[1].y),
+                     at.apply(corner[2].x, corner[2].y), at.apply(corner[3].x, corner[3].y)}};
+    drawQuad(quad, picture, 0, blend, Modulate::of(p.color.r, p.color.g, p.color.b, alpha));
+  }
+}
+
+void Renderer::drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
+                        const Modulate& m) {
+  const float slack = 1e-3f;
+  const bool upright =
+      std::fabs(quad.p[1].y - quad.p[0].y) < slack && std::fabs(quad.p[2].x - quad.p[0].x) < slack;
+  if (upright) {
+    drawUpright(quad, picture, color, blend, m);
+  } else {
+    drawTurned(quad, picture, color, blend, m);
+  }
+}
+
+void Renderer::drawUpright(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
+                           const Modulate& m) {
+  const Point& tl = quad.p[0];
+  const Point& tr = quad.p[1];
+  const Point& bl = quad.p[2];
+  // Whole pixels: the edges rounded to the nearest.
+  const long x0 = std::lround(std::min(tl.x, tr.x)), x1 = std::lround(std::max(tl.x, tr.x));
+  const long y0 = std::lround(std::min(tl.y, bl.y)), y1 = std::lround(std::max(tl.y, bl.y));
+  const long cx0 = std::max(x0, 0L), cx1 = std::min(x1, static_cast<long>(canvas_.width));
+  const long cy0 = std::max(y0, 0L), cy1 = std::min(y1, static_cast<long>(canvas_.height));
+  if (cx1 <= cx0 || cy1 <= cy0) return;
+  ++stats_.quads;
+  const int n = static_cast<int>(cx1 - cx0);
+  if (!picture) {
+    for (long y = cy0; y < cy1; ++y)
+      fillRow(canvas_.row(static_cast<int>(y)) + cx0, n, color, blend);
+    return;
+  }
+  const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+  const bool mirrorX = (tr.x < tl.x) != (quad.u1 < quad.u0);
+  const bool mirrorY = (bl.y < tl.y) != (quad.v1 < quad.v0);
+  // A copy at the drawn size only for quads of at most twice the canvas: a picture blown up far
+  // beyond the screen is sampled.
+  const long maxCopy = 2L * canvas_.width * canvas_.height;
+  const uint32_t* source = static_cast<long>(w) * h <= maxCopy
+                               ? picture->uprightAt(w, h, mirrorX, mirrorY, frame_)
+                               : nullptr;
+  if (!source) ++stats_.sampled;
+  for (long y = cy0; y < cy1; ++y) {
+    uint32_t* dst = canvas_.row(static_cast<int>(y)) + cx0;
+    const int r = static_cast<int>(y - y0), c = static_cast<int>(cx0 - x0);
+    if (source) {
+      compositeRow(dst, source + static_cast<size_t>(r) * w + c, n, blend, m);
+    } else {
+      picture->sampleUprightRow(w, h, mirrorX, mirrorY, r, c, n, row_.data());
+      compositeRow(dst, row_.data(), n, blend, m);
+    }
+  }
+}
+
+void Renderer::drawTurned(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
+                          const Modulate& m) {
+  const Point& tl = quad.p[0];
+  const double e1x = quad.p[1].x - tl.x, e1y = quad.p[1].y - tl.y;  // along the top edge
+  const double e2x = quad.p[2].x - tl.x, e2y = quad.p[2].y - tl.y;  // down the left edge
+  const double det = e1x * e2y - e1y * e2x;
+  if (std::fabs(det) < 1e-6) return;  // flat: a scale of 0
+  float top = tl.y, bottom = tl.y;
+  for (const Point& p : quad.p) {
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const long ry0 = std::max(0L, static_cast<long>(std::floor(top)));
+  const long ry1 =
+      std::min(static_cast<long>(canvas_.height), static_cast<long>(std::ceil(bottom)));
+  // Where along the quad a canvas point lies: s across (0..1 from the left edge), t down.
+  const double sx = e2y / det, tx = -e1y / det;  // per pixel to the right
+  const double du = quad.u1 - quad.u0, dv = quad.v1 - quad.v0;
+  const double pw = picture ? picture->width() : 1, ph = picture ? picture->height() : 1;
+  bool counted = false;
+  for (long y = ry0; y < ry1; ++y) {
+    const double py = static_cast<double>(y) + 0.5 - tl.y;
+    const double s0 = (-e2x * py) / det - sx * tl.x;  // s at canvas x = 0
+    const double t0 = (e1x * py) / det - tx * tl.x;
+    // The canvas x range where 0 <= s <= 1 and 0 <= t <= 1.
+    double lo = -1e30, hi = 1e30;
+    auto within = [&](double slope, double at0) {
+      if (std::fabs(slope) < 1e-12) {
+        if (at0 < 0.0 || at0 > 1.0) hi = lo;
+        return;
+      }
+      const double a = -at0 / slope, b = (1.0 - at0) / slope;
+      lo = std::max(lo, std::min(a, b));
+      hi = std::min(hi, std::max(a, b));
+    };
+    within(sx, s0);
+    within(tx, t0);
+    if (!(hi > lo)) continue;
+    // Pixels whose centre lies in [lo, hi).
+    const long xa = std::max(0L, static_cast<long>(std::ceil(lo - 0.5)));
+    const long xb =
+        std::min(static_cast<long>(canvas_.width), static_cast<long>(std::ceil(hi - 0.5)));
+    if (xb <= xa) continue;
+    counted = true;
+    const int n = static_cast<int>(xb - xa);
+    uint32_t* dst = canvas_.row(static_cast<int>(y)) + xa;
+    if (!picture) {
+      fillRow(dst, n, color, blend);
+      continue;
+    }
+    const double cx = static_cast<double>(xa) + 0.5;
+    const double s = s0 + sx * cx, t = t0 + tx * cx;
+    picture->sampleRow((quad.u0 + s * du) * pw - 0.5, (quad.v0 + t * dv) * ph - 0.5, sx * du * pw,
+                       tx * dv * ph, n, row_.data());
+    compositeRow(dst, row_.data(), n, blend, m);
+  }
+  if (counted) {
+    ++stats_.quads;
+    if (picture) ++stats_.sampled;
+  }
+}
+
+}  // namespace stage::soft

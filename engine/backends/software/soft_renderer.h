@@ -1,0 +1,108 @@
+// Draws the running stage into a memory canvas with no graphics library: the desktop's offscreen
+// pictures (screenshots, contact sheets, the renderers' comparison tests) and its benchmarks.
+//
+// The picture is the other renderers': the scene the runner shows now (sceneToDraw()) in the
+// engine's draw order, visible nodes only; sprites as textured quads (world transform with
+// rotation and mirroring, cascaded opacity, colour tint, flip), particle emitters as one quad per
+// particle (their picture, else a soft dot; additive or normal blending), then the black overlay
+// of a fade. The design area is stretched to the whole canvas (exact fit); design y points up.
+// Pictures are sampled bilinearly with their edges clamped, as a GPU does.
+//
+// How it stays fast: an upright quad covers whole pixels (its edges rounded to the nearest) and
+// is drawn row by row from the picture itself or from a copy made at its drawn size (see
+// soft_picture.h); only turned quads are sampled pixel by pixel. An opaque picture drawn fully
+// opaque is copied without blending; a picture of one uniform colour is filled, never
+// uploaded. Rows are composited four pixels at a time where the machine has SSE2.
+//
+// Pictures are decoded and uploaded ahead: each draw() first takes the texture cache's new,
+// undecoded pictures (a scene being built, or fading in) for at most prepareBudget() seconds; a
+// picture not prepared by its first drawn frame is prepared then. The upload lives in the
+// texture's backend slot, so a texture the cache drops frees it too; the decoded pixels are then
+// freed unless a pixel hit test asked for them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "canvas_spans.h"
+#include "stage/geometry.h"
+#include "stage/texture_cache.h"
+
+namespace stage {
+class Node;
+class SceneRunner;
+class Sprite;
+class ParticleEmitter;
+}  // namespace stage
+
+namespace stage::soft {
+
+class Picture;
+
+class Renderer {
+ public:
+  // `canvas`'s pixels are not owned and must outlive this object.
+  explicit Renderer(Canvas canvas);
+  // Releases the uploads it made that are still attached to a live texture.
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Prepares new pictures ahead, clears the canvas and draws the runner's current frame.
+  void draw(const SceneRunner& runner);
+  // As draw() without preparing ahead, for any tree: `root` (may be null) in draw order,
+  // stretched from `designSize`, then a black overlay of opacity `fade` (0 = none).
+  void drawTree(Node* root, Size designSize, uint8_t fade);
+
+  // The colour the canvas is cleared to (black by default).
+  void setClearColor(Color3B color) { clear_ = color; }
+
+  struct FrameStats {
+    int quads = 0;          // sprites and particles that reached the canvas
+    int sampled = 0;        // of those, quads sampled pixel by pixel (turned, or a new size)
+    int uploads = 0;        // pictures uploaded during the frame
+    int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
+  };
+  // Seconds of each draw() spent at most on preparing pictures ahead (default 1.5 ms).
+  void setPrepareBudget(double seconds) { prepareBudget_ = seconds; }
+  double prepareBudget() const { return prepareBudget_; }
+  const FrameStats& lastFrame() const { return stats_; }
+
+  const Canvas& canvas() const { return canvas_; }
+
+ private:
+  struct Placement;
+  struct Quad;
+
+  void prepareAhead();
+  bool ownsUpload(const Texture& texture) const;
+  // The picture for `texture`, uploading it on first use; null when it cannot be had or is
+  // of one colour.
+  Picture* pictureFor(const std::shared_ptr<Texture>& texture);
+  void drawSprite(Sprite& sprite, const Placement& at);
+  void drawEmitter(ParticleEmitter& emitter, const Placement& at);
+  // Draws `quad` from `picture`, or filled with `color` (premultiplied) when `picture` is null.
+  void drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blend blend, const Modulate& m);
+  void drawUpright(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
+                   const Modulate& m);
+  void drawTurned(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
+                  const Modulate& m);
+  void clear();
+
+  Canvas canvas_;
+  const uint64_t id_;
+  double prepareBudget_ = 0.0015;
+  Color3B clear_ = Color3B::black();
+  uint64_t frame_ = 0;
+  float scaleX_ = 1.0f;
+  float scaleY_ = 1.0f;
+
+  std::vector<Node*> order_;
+  std::vector<uint32_t> row_;  // one sampled row
+  std::unique_ptr<Picture> dot_;
+  UploadedTextures uploaded_;
+  FrameStats stats_;
+};
+
+}  // namespace stage::soft

@@ -1,0 +1,72 @@
+// The software rasterizer's inner loops on one 960-pixel row: compositing premultiplied pixels
+// (opaque, translucent, modulated), filling, and bilinear sampling upright and turned. Figures
+// per row; divide by 960 for a pixel.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "canvas_spans.h"
+#include "soft_picture.h"
+
+namespace {
+
+using stage::soft::Blend;
+using stage::soft::Modulate;
+
+constexpr int kRow = 960;
+
+// A picture with every alpha from clear to opaque, as sprites have at their rims.
+stage::Image mixedImage(int w, int h) {
+  stage::Image image(w, h);
+  for (int i = 0; i < w * h; ++i) {
+    uint8_t* p = image.data() + static_cast<size_t>(i) * 4;
+    p[0] = static_cast<uint8_t>(i * 7);
+    p[1] = static_cast<uint8_t>(i * 13);
+    p[2] = static_cast<uint8_t>(i * 3);
+    p[3] = static_cast<uint8_t>(i % 3 == 0 ? 255 : i % 3 == 1 ? 0 : i * 5);
+  }
+  return image;
+}
+
+void BM_CompositeRow(benchmark::State& state) {
+  const auto blend = static_cast<Blend>(state.range(0));
+  const bool modulated = state.range(1) != 0;
+  const stage::soft::Picture picture(mixedImage(kRow, 2));
+  std::vector<uint32_t> dst(kRow, 0xFF336699u);
+  const Modulate m = modulated ? Modulate::of(200, 128, 255, 180) : Modulate{};
+  for (auto _ : state) {
+    stage::soft::compositeRow(dst.data(), picture.row(0), kRow, blend, m);
+    benchmark::DoNotOptimize(dst.data());
+  }
+}
+
+void BM_FillRow(benchmark::State& state) {
+  std::vector<uint32_t> dst(kRow, 0xFF336699u);
+  for (auto _ : state) {
+    stage::soft::fillRow(dst.data(), kRow, 0x80000000u, Blend::Normal);
+    benchmark::DoNotOptimize(dst.data());
+  }
+}
+
+// Upright at 3/4 of the picture's size (argument 0) or turned by about 20 degrees (1).
+void BM_SampleRow(benchmark::State& state) {
+  const stage::soft::Picture picture(mixedImage(1280, 400));
+  std::vector<uint32_t> out(kRow);
+  const bool turned = state.range(0) != 0;
+  for (auto _ : state) {
+    picture.sampleRow(0.0, 100.0, turned ? 1.25 : 1.333, turned ? 0.35 : 0.0, kRow, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_CompositeRow)
+    ->Args({static_cast<int>(Blend::Copy), 0})
+    ->Args({static_cast<int>(Blend::Copy), 1})
+    ->Args({static_cast<int>(Blend::Normal), 0})
+    ->Args({static_cast<int>(Blend::Normal), 1})
+    ->Args({static_cast<int>(Blend::Add), 1});
+BENCHMARK(BM_FillRow);
+BENCHMARK(BM_SampleRow)->Arg(0)->Arg(1);

@@ -1,0 +1,106 @@
+// Pictures as the rasterizer keeps them: premultiplied, sampled bilinearly, and copied at a
+// drawn size only once that size has held for two frames.
+#include "soft_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using stage::soft::Picture;
+
+// w × h, each pixel's red its column × 16, green its row × 16, opaque.
+stage::Image ramp(int w, int h) {
+  stage::Image image(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = image.data() + (static_cast<size_t>(y) * w + x) * 4;
+      p[0] = static_cast<uint8_t>(x * 16);
+      p[1] = static_cast<uint8_t>(y * 16);
+      p[2] = 0;
+      p[3] = 255;
+    }
+  }
+  return image;
+}
+
+int red(uint32_t p) {
+  return (p >> 16) & 0xFF;
+}
+int green(uint32_t p) {
+  return (p >> 8) & 0xFF;
+}
+
+TEST(SoftPicture, PixelsArePremultipliedAndOpacityIsFound) {
+  stage::Image image(2, 1);
+  const uint8_t pixels[] = {255, 0, 0, 255, 255, 255, 255, 128};
+  std::copy(pixels, pixels + 8, image.data());
+  const Picture picture(image);
+  EXPECT_EQ(picture.row(0)[0], 0xFFFF0000u);
+  EXPECT_EQ(picture.row(0)[1], 0x80808080u);
+  EXPECT_FALSE(picture.opaque());
+  EXPECT_TRUE(Picture(ramp(3, 3)).opaque());
+}
+
+TEST(SoftPicture, SamplingAtItsOwnSizeGivesItsPixelsAndHalvingAveragesFours) {
+  const Picture picture(ramp(8, 8));
+  std::vector<uint32_t> same(64), half(16), mirrored(64);
+  picture.sampleUpright(8, 8, false, false, same.data());
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(same[y * 8 + x], picture.row(y)[x]) << x << ", " << y;
+  }
+  picture.sampleUpright(4, 4, false, false, half.data());
+  EXPECT_EQ(red(half[0]), 8) << "columns 0 and 1: 0 and 16";
+  EXPECT_EQ(green(half[4 * 3]), 7 * 16 - 8) << "rows 6 and 7";
+  picture.sampleUpright(8, 8, true, true, mirrored.data());
+  EXPECT_EQ(mirrored[0], picture.row(7)[7]);
+  EXPECT_EQ(mirrored[63], picture.row(0)[0]);
+}
+
+TEST(SoftPicture, SamplesOutsideAreClampedToTheRim) {
+  const Picture picture(ramp(4, 4));
+  std::vector<uint32_t> out(12);
+  // A long line from far left of the picture to far right of it, below the bottom row.
+  picture.sampleRow(-5.0, 9.0, 1.0, 0.25, 12, out.data());
+  EXPECT_EQ(out[0], picture.row(3)[0]);
+  EXPECT_EQ(out[11], picture.row(3)[3]);
+  picture.sampleRow(1.0e9, -1.0e9, -1.0e6, 1.0e6, 12, out.data());  // absurd, still inside
+  for (uint32_t p : out) EXPECT_EQ(p >> 24, 255u);
+}
+
+TEST(SoftPicture, ACopyIsMadeForASizeAskedOnTwoFramesRunning) {
+  Picture picture(ramp(8, 8));
+  EXPECT_EQ(picture.uprightAt(8, 8, false, false, 1), picture.row(0)) << "its own size";
+  EXPECT_EQ(picture.uprightAt(4, 4, false, false, 1), nullptr) << "first frame: sampled";
+  EXPECT_EQ(picture.uprightAt(4, 4, false, false, 1), nullptr) << "same frame again";
+  const uint32_t* copy = picture.uprightAt(4, 4, false, false, 2);
+  ASSERT_NE(copy, nullptr) << "second frame running";
+  std::vector<uint32_t> sampled(16);
+  picture.sampleUpright(4, 4, false, false, sampled.data());
+  EXPECT_TRUE(std::equal(sampled.begin(), sampled.end(), copy)) << "the same pixels";
+  EXPECT_EQ(picture.uprightAt(4, 4, false, false, 9), copy) << "kept";
+  EXPECT_EQ(picture.copyBytes(), 16u * 4u);
+}
+
+TEST(SoftPicture, AGrowingSizeMakesNoCopiesAndOldCopiesGiveWay) {
+  Picture picture(ramp(8, 8));
+  for (uint64_t frame = 1; frame < 20; ++frame) {
+    EXPECT_EQ(picture.uprightAt(8 + static_cast<int>(frame), 8, false, false, frame), nullptr);
+  }
+  EXPECT_EQ(picture.copyBytes(), 0u) << "a pulsing sprite is sampled, not copied";
+
+  uint64_t frame = 100;
+  auto settle = [&](int w) {
+    picture.uprightAt(w, w, false, false, frame++);
+    return picture.uprightAt(w, w, false, false, frame++);
+  };
+  for (int w = 1; w <= Picture::kMaxCopies; ++w) ASSERT_NE(settle(w), nullptr);
+  picture.uprightAt(2, 2, false, false, frame++);  // 1 is now the least recently drawn
+  ASSERT_NE(settle(Picture::kMaxCopies + 1), nullptr);
+  EXPECT_EQ(picture.uprightAt(1, 1, false, false, frame++), nullptr) << "gave way";
+  EXPECT_NE(picture.uprightAt(2, 2, false, false, frame++), nullptr);
+}
+
+}  // namespace
