@@ -248,13 +248,18 @@ std::optional<Failure> prepareConnection(sqlite3* db, bool persistent) {
 
   if (persistent) {
     // WAL: a commit is one append to the -wal file, and a write cut short by the process dying is
-    // ignored on the next open (frames are checksummed). FULL syncs the WAL on every commit, which
-    // covers power loss too; the store sees a handful of writes per minute at most.
+    // ignored on the next open (frames are checksummed). A commit is in the file (the system's
+    // cache) when it returns, so it survives the process being killed; NORMAL leaves the sync to
+    // the checkpoints, which keeps a flash sync out of the frames that write. A power cut may
+    // take the last commits back, never the file's integrity. Without WAL a rollback journal
+    // needs FULL for that.
     std::string mode;
     rc = queryFirst(db, "PRAGMA journal_mode = WAL", &mode);
     if (rc != SQLITE_OK) return sqliteFailure(db, rc, "switching to WAL");
     if (mode != "wal") logf(kTag, "WAL is not available here; using journal mode %s", mode.c_str());
-    rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db,
+                      mode == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL",
+                      nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return sqliteFailure(db, rc, "setting synchronous");
   }
   // A store in use folds its -wal back into the file when it closes.

@@ -80,9 +80,7 @@ const Image* Texture::decode(bool keep) const {
                               : Image::loadPng(path_, *decoded, error);
     decodedOnce_ = true;
     if (ok) {
-      uniform_ = singleColor(*decoded);
-      opaque_ = everyPixelOpaque(*decoded);
-      pixels_ = std::move(decoded);
+      adopt(std::move(decoded));
       return pixels_.get();
     }
     decodeFailed_ = true;
@@ -90,6 +88,25 @@ const Image* Texture::decode(bool keep) const {
   // Reported outside the lock: a strict-mode handler may well look at this texture again.
   reportContentError("texture '" + name_ + "' (" + path_ + "): " + error);
   return nullptr;
+}
+
+bool Texture::decodeAhead() const {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  if (pixels_ || decodeFailed_ || decodedOnce_) return false;
+  auto decoded = std::make_unique<Image>();
+  std::string error;
+  const bool ok = packaged_ ? decodePackaged(*packaged_, path_, *decoded, error)
+                            : Image::loadPng(path_, *decoded, error);
+  if (!ok) return false;
+  adopt(std::move(decoded));
+  return true;
+}
+
+void Texture::adopt(std::unique_ptr<Image> decoded) const {
+  decodedOnce_ = true;
+  uniform_ = singleColor(*decoded);
+  opaque_ = everyPixelOpaque(*decoded);
+  pixels_ = std::move(decoded);
 }
 
 const Image* Texture::pixels() const {
@@ -167,7 +184,10 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     }
     auto texture =
         std::make_shared<Texture>(name, path, decoded->width(), decoded->height(), &files_);
-    texture->pixels_ = std::move(decoded);
+    {
+      std::lock_guard<std::mutex> pixelsLock(texture->pixelsMutex_);
+      texture->adopt(std::move(decoded));
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return textures_.emplace(name, std::move(texture)).first->second;
   }

@@ -1,8 +1,9 @@
 // Whole runs played the way a phone shows them: every frame stepped and drawn offscreen at
 // 960 × 640, the settings store in a real file, from the launch on. Each frame is timed from the
-// end of the one before (input, step, settings commit and draw); the figure is the worst frame,
-// with the count of frames over 3 ms. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3 ms
-// is printed on standard error with its number and the running scene's name.
+// end of the one before (input, step, settings commit and draw; the first from just before the
+// launch, the store being open as a phone's is before its first frame); the figure is the worst
+// frame, with the count of frames over 3 ms. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3
+// ms is printed on standard error with its number and the running scene's name.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,11 +55,10 @@ void worstFrame(benchmark::State& state, const std::string& script) {
   for (auto _ : state) {
     frames.clear();
     std::unique_ptr<stage::sdl::OffscreenRenderer> out;
-    Clock::time_point last = Clock::now();
+    Clock::time_point last;
     desktop::RunOptions options;
     options.assetRoot = NURSERY_ASSET_DIR;
     options.afterFrame = [&] {
-      if (!out) out = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
       const Clock::time_point stepped = Clock::now();
       out->draw(stage::runner());
       const Clock::time_point now = Clock::now();
@@ -72,8 +72,20 @@ void worstFrame(benchmark::State& state, const std::string& script) {
       last = now;
     };
     NoTrace trace;
+    // The store opened and the output made, as before a phone's first frame; the first frame
+    // timed is the launch's (the game's set-up, its first step and drawing).
+    desktop::Session session(options, trace);
+    if (!session.open({960, 640})) {
+      state.SkipWithError("cannot open the settings store");
+      return;
+    }
+    out = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
     last = Clock::now();
-    desktop::runScript(commands, options, trace);
+    for (const desktop::Command& command : commands) {
+      if (session.stopped()) break;
+      session.execute(command);
+    }
+    session.finish();
     out.reset();
     const double worst = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
     state.SetIterationTime(worst);

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
 #include "stage/image.h"
+#include "stage/picture_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -330,6 +333,78 @@ TEST_F(TextureCacheTest, UndecodablePixelsAreReportedOnce) {
   EXPECT_EQ(texture->pixels(), nullptr);
   ASSERT_EQ(contentErrors_.size(), 1u);
   EXPECT_NE(contentErrors_[0].find("broken.png"), std::string::npos) << contentErrors_[0];
+}
+
+}  // namespace
+
+namespace {
+
+// Collects what a decoder hands over, as a renderer's upload would.
+struct Uploads {
+  std::vector<std::string> names;
+  std::function<void(const std::shared_ptr<stage::Texture>&)> upload() {
+    return [this](const std::shared_ptr<stage::Texture>& t) { names.push_back(t->name()); };
+  }
+};
+
+TEST_F(TextureCacheTest, TheDecoderDecodesOnItsThreadAndHandsPicturesBackInOrder) {
+  for (const char* name : {"a.png", "b.png", "c.png"}) write(name, encodeTestPng(40, 30));
+  stage::TextureCache cache(files_);
+  auto a = cache.get("a.png"), b = cache.get("b.png"), c = cache.get("c.png");
+  stage::PictureDecoder decoder;
+  Uploads uploads;
+  decoder.prepare(cache, 1.0, uploads.upload());  // queues them
+  decoder.waitIdle();
+  EXPECT_TRUE(a->decoded() && b->decoded() && c->decoded());
+  EXPECT_EQ(decoder.prepare(cache, 1.0, uploads.upload()), 3);
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+  EXPECT_EQ(decoder.pending(), 0u);
+
+  // With no time to spare, one picture per frame: the rest wait their turn.
+  for (const char* name : {"d.png", "e.png"}) write(name, encodeTestPng(4, 4));
+  auto d = cache.get("d.png"), e = cache.get("e.png");
+  decoder.prepare(cache, 0.0, uploads.upload());
+  decoder.waitIdle();
+  uploads.names.clear();
+  EXPECT_EQ(decoder.prepare(cache, 0.0, uploads.upload()), 1);
+  EXPECT_EQ(decoder.prepare(cache, 0.0, uploads.upload()), 1);
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"d.png", "e.png"}));
+}
+
+TEST_F(TextureCacheTest, TheDecoderSkipsPicturesDecodedMeanwhileAndNeverDestroysOne) {
+  write("drawn.png", encodeTestPng(8, 8));
+  write("dropped.png", encodeTestPng(8, 8));
+  stage::TextureCache cache(files_);
+  auto drawn = cache.get("drawn.png");
+  ASSERT_NE(drawn->pixelsForUpload(), nullptr) << "decoded by the renderer before the thread ran";
+  std::thread::id deletedOn;
+  {
+    auto dropped = cache.get("dropped.png");
+    dropped->setBackendHandle(&deletedOn, [&](void*) { deletedOn = std::this_thread::get_id(); });
+  }
+  stage::PictureDecoder decoder;
+  Uploads uploads;
+  decoder.prepare(cache, 1.0, uploads.upload());
+  decoder.waitIdle();
+  cache.removeAll();  // the game lets go of "dropped.png": only the decoder holds it now
+  EXPECT_EQ(deletedOn, std::thread::id()) << "not yet";
+  EXPECT_EQ(decoder.prepare(cache, 1.0, uploads.upload()), 1);
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"dropped.png"})) << "drawn.png needed nothing";
+  EXPECT_EQ(deletedOn, std::this_thread::get_id()) << "released on the renderer's thread";
+}
+
+TEST_F(TextureCacheTest, TheDecoderLeavesABrokenPictureToBeReportedWhereItIsDrawn) {
+  write("broken.png", encodeTestPng(5, 3, /*breakZlib=*/true));
+  stage::TextureCache cache(files_);
+  auto texture = cache.get("broken.png");
+  stage::PictureDecoder decoder;
+  Uploads uploads;
+  decoder.prepare(cache, 1.0, uploads.upload());
+  decoder.waitIdle();
+  EXPECT_EQ(decoder.prepare(cache, 1.0, uploads.upload()), 0);
+  EXPECT_TRUE(contentErrors_.empty()) << "nothing reported from the decoding thread";
+  EXPECT_EQ(texture->pixelsForUpload(), nullptr);
+  EXPECT_EQ(contentErrors_.size(), 1u);
 }
 
 }  // namespace

@@ -309,8 +309,13 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("twoTone.png").c_str(), 0, pixels.data(),
                                       0, nullptr));
   auto ahead = stage::Sprite::create("twoTone.png");
+  offscreen.draw(stage::runner());  // hands it to the decoding thread
+  EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 0);
+  offscreen.renderer().finishDecoding();
+  EXPECT_TRUE(ahead->texture()->decoded()) << "by the decoding thread";
   offscreen.draw(stage::runner());
   EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 1);
+  EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 1) << "uploaded ahead";
   ahead->setPosition({480, 320});
   scene_->add(ahead);
   offscreen.draw(stage::runner());

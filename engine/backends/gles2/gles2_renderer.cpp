@@ -263,9 +263,8 @@ void Renderer::draw(const SceneRunner& runner) {
   // count with the frame's uploads.
   const int uploadsBefore = uploadsInContext_;
   if (hasContext()) {
-    textures().prepareUndecoded(
-        kPrepareBudgetSeconds,
-        [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
+    decoder_.prepare(textures(), kPrepareBudgetSeconds,
+                     [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
   }
   const int uploadedAhead = uploadsInContext_ - uploadsBefore;
   drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());

@@ -12,10 +12,11 @@
 //
 // Textures are uploaded into the texture's backend handle slot, so a texture dropped by the
 // texture cache deletes its GL texture with it (on the thread that owns the context: on Android
-// the GL thread, which is also the logic thread). Each draw() first uploads the texture cache's
-// new pictures (a scene being built, or fading in) for at most 1.5 ms
-// (TextureCache::prepareUndecoded); a picture not uploaded by its first drawn frame is uploaded
-// then. The decoded pixels are freed after the upload unless a pixel hit test asked for them.
+// the GL thread, which is also the logic thread). The texture cache's new pictures (a scene being
+// built, or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and
+// each draw() first uploads those decoded since, for at most 1.5 ms; a picture not uploaded by
+// its first drawn frame is uploaded then. The decoded pixels are freed after the upload unless a
+// pixel hit test asked for them.
 //
 // Context life. Every GL call needs the context current on the calling thread. The owner calls
 // contextCreated() once a context is current (the surface was created), setViewport() when the
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "stage/geometry.h"
+#include "stage/picture_decoder.h"
 #include "stage/texture_cache.h"
 
 namespace stage {
@@ -132,6 +134,7 @@ class Renderer {
   UploadedTextures uploaded_;
   int uploadsInContext_ = 0;
   FrameStats stats_;
+  PictureDecoder decoder_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace stage::gles2

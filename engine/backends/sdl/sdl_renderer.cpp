@@ -127,17 +127,23 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
 }
 
 void Renderer::draw(const SceneRunner& runner) {
+  stats_ = FrameStats{};
   prepareAhead();
-  drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
-}
-
-void Renderer::prepareAhead() {
-  stats_.preparedAhead = textures().prepareUndecoded(
-      prepareBudget_, [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
+  drawFrame(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
 }
 
 void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
-  stats_ = FrameStats{0, 0, 0, stats_.preparedAhead};
+  stats_ = FrameStats{};
+  drawFrame(root, designSize, fade);
+}
+
+void Renderer::prepareAhead() {
+  stats_.preparedAhead =
+      decoder_.prepare(textures(), prepareBudget_,
+                       [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
+}
+
+void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   SDL_SetRenderDrawColor(target_, clear_.r, clear_.g, clear_.b, 255);
   SDL_RenderClear(target_);
   if (SDL_GetRendererOutputSize(target_, &outWidth_, &outHeight_) != 0) return;

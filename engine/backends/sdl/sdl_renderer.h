@@ -7,14 +7,14 @@
 // additive or normal blending), then the black overlay of a fade. The design area is stretched
 // to the whole output (exact fit); design y points up.
 //
-// Pictures are decoded and uploaded ahead: each draw() first takes the texture cache's new,
-// undecoded pictures (a scene being built, or fading in) and uploads them, for at most
-// prepareBudget() seconds of the frame; a picture not prepared by its first drawn frame is
-// decoded then. Uploads are kept in the texture's backend handle, so a texture dropped by the
-// texture cache frees its SDL_Texture with it; the decoded pixels are then freed unless a pixel
-// hit test asked for them. A picture of one uniform colour is not uploaded: it is drawn as a
-// filled rectangle of that colour times the tint and opacity; a wholly opaque picture drawn at
-// full opacity is copied without blending. The SDL
+// Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
+// or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
+// draw() first uploads those decoded since, for at most prepareBudget() seconds of the frame; a
+// picture not prepared by its first drawn frame is decoded then. Uploads are kept in the texture's
+// backend handle, so a texture dropped by the texture cache frees its SDL_Texture with it; the
+// decoded pixels are then freed unless a pixel hit test asked for them. A picture of one uniform
+// colour is not uploaded: it is drawn as a filled rectangle of that colour times the tint and
+// opacity; a wholly opaque picture drawn at full opacity is copied without blending. The SDL
 // backend owns that handle slot. Upright quads are texture copies (flipped as needed); turned
 // ones are triangles, consecutive ones with the same texture and blending sent in one
 // SDL_RenderGeometry call. Vertex storage is reused from frame to frame.
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "stage/geometry.h"
+#include "stage/picture_decoder.h"
 #include "stage/texture_cache.h"
 
 namespace stage {
@@ -66,6 +67,8 @@ class Renderer {
   void setPrepareBudget(double seconds) { prepareBudget_ = seconds; }
   double prepareBudget() const { return prepareBudget_; }
   const FrameStats& lastFrame() const { return stats_; }
+  // Waits until the pictures handed to the decoding thread so far are decoded (tests).
+  void finishDecoding() { decoder_.waitIdle(); }
 
   SDL_Renderer* target() const { return target_; }
 
@@ -73,6 +76,8 @@ class Renderer {
   struct Placement;  // design → output pixels for one node
 
   void prepareAhead();
+  // Clears the output and draws `root` (stats_ already reset for the frame).
+  void drawFrame(Node* root, Size designSize, uint8_t fade);
   // Whether `texture`'s backend handle is an upload of this renderer's.
   bool ownsUpload(const Texture& texture) const;
   // Whether the quad shows on the output; `bounds` gets its bounding rectangle.
@@ -109,6 +114,7 @@ class Renderer {
   UploadedTextures uploaded_;
   SDL_Texture* dot_ = nullptr;
   FrameStats stats_;
+  PictureDecoder decoder_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace stage::sdl

@@ -113,13 +113,20 @@ Picture* Renderer::pictureFor(const std::shared_ptr<Texture>& texture) {
 }
 
 void Renderer::draw(const SceneRunner& runner) {
+  stats_ = FrameStats{};
   prepareAhead();
-  drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
+  drawFrame(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
+}
+
+void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
+  stats_ = FrameStats{};
+  drawFrame(root, designSize, fade);
 }
 
 void Renderer::prepareAhead() {
-  stats_.preparedAhead = textures().prepareUndecoded(
-      prepareBudget_, [this](const std::shared_ptr<Texture>& texture) { pictureFor(texture); });
+  stats_.preparedAhead =
+      decoder_.prepare(textures(), prepareBudget_,
+                       [this](const std::shared_ptr<Texture>& texture) { pictureFor(texture); });
 }
 
 void Renderer::clear() {
@@ -129,8 +136,7 @@ void Renderer::clear() {
     fillRow(canvas_.row(y), canvas_.width, color, Blend::Copy);
 }
 
-void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
-  stats_ = FrameStats{0, 0, 0, stats_.preparedAhead};
+void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   ++frame_;
   if (!canvas_.pixels || canvas_.width <= 0 || canvas_.height <= 0) return;
   clear();

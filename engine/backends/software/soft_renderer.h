@@ -14,9 +14,10 @@
 // opaque is copied without blending; a picture of one uniform colour is filled, never
 // uploaded. Rows are composited four pixels at a time where the machine has SSE2.
 //
-// Pictures are decoded and uploaded ahead: each draw() first takes the texture cache's new,
-// undecoded pictures (a scene being built, or fading in) for at most prepareBudget() seconds; a
-// picture not prepared by its first drawn frame is prepared then. The upload lives in the
+// Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
+// or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
+// draw() first uploads those decoded since, for at most prepareBudget() seconds; a picture not
+// prepared by its first drawn frame is prepared then. The upload lives in the
 // texture's backend slot, so a texture the cache drops frees it too; the decoded pixels are then
 // freed unless a pixel hit test asked for them.
 #pragma once
@@ -27,6 +28,7 @@
 
 #include "canvas_spans.h"
 #include "stage/geometry.h"
+#include "stage/picture_decoder.h"
 #include "stage/texture_cache.h"
 
 namespace stage {
@@ -68,6 +70,8 @@ class Renderer {
   void setPrepareBudget(double seconds) { prepareBudget_ = seconds; }
   double prepareBudget() const { return prepareBudget_; }
   const FrameStats& lastFrame() const { return stats_; }
+  // Waits until the pictures handed to the decoding thread so far are decoded (tests).
+  void finishDecoding() { decoder_.waitIdle(); }
 
   const Canvas& canvas() const { return canvas_; }
 
@@ -76,6 +80,8 @@ class Renderer {
   struct Quad;
 
   void prepareAhead();
+  // Clears the output and draws `root` (stats_ already reset for the frame).
+  void drawFrame(Node* root, Size designSize, uint8_t fade);
   bool ownsUpload(const Texture& texture) const;
   // The picture for `texture`, uploading it on first use; null when it cannot be had or is
   // of one colour.
@@ -103,6 +109,7 @@ class Renderer {
   std::unique_ptr<Picture> dot_;
   UploadedTextures uploaded_;
   FrameStats stats_;
+  PictureDecoder decoder_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace stage::soft

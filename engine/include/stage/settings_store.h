@@ -1,7 +1,9 @@
 // The key-value settings store: bool, 32-bit int and string values under string keys.
 //
 // A write is acknowledged once it is durable: it then survives the process being killed at any
-// moment afterwards, and the file is never left corrupt. By default a write is acknowledged when
+// moment afterwards, and the file is never left corrupt. (A power cut may take the last
+// acknowledged writes back, not the file's integrity: commits are not synced to the disk one by
+// one, so that no frame waits for flash.) By default a write is acknowledged when
 // the call returns. With deferred commits on (the scene runner turns them on while the frame loop
 // runs), the writes made until the next commit() form one transaction, acknowledged when commit()
 // returns: the runner commits at the end of every frame step, when the loop stops (background) and

@@ -49,6 +49,10 @@ class Texture {
   const Image* pixels() const;
   // As pixels(), for a renderer that uploads them and then calls releaseUploadedPixels().
   const Image* pixelsForUpload() const;
+  // Decodes the pixels now unless they were decoded before, for a renderer's decoding thread
+  // (see PictureDecoder): a failure is not reported and not remembered, so the renderer's own
+  // decode reports it on its thread. Returns whether it decoded.
+  bool decodeAhead() const;
   // Drops decoded pixels (e.g. once a renderer has uploaded them); a later pixels() decodes again.
   void releasePixels();
   // Drops the decoded pixels after an upload, unless pixels() was asked for them.
@@ -79,6 +83,8 @@ class Texture {
   const FileSearch* const packaged_;
 
   const Image* decode(bool keep) const;
+  // Takes decoded pixels in, finding their uniform colour and opacity; call with pixelsMutex_ held.
+  void adopt(std::unique_ptr<Image> decoded) const;
 
   mutable std::mutex pixelsMutex_;
   mutable std::unique_ptr<Image> pixels_;

@@ -1,0 +1,69 @@
+// Decodes a renderer's new pictures on a thread of its own, so that the frames that build or
+// fade in a scene do not stall on PNG decoding.
+//
+// Each frame the renderer calls prepare(): the texture cache's newly made textures (a scene
+// being built) go to the decoding thread, and the pictures it has decoded since (not those
+// decoded meanwhile by the renderer itself) are handed back,
+// in the order they were made, for the renderer to upload on its own thread within a time
+// budget. A picture drawn before it was decoded is decoded by the renderer then, as without this
+// object (it waits if the thread is decoding that very picture). A picture that fails to decode
+// is left to the renderer's own decode, which reports it on the rendering thread.
+//
+// Threads: the decoding thread touches only the textures themselves (Texture is thread-safe for
+// its pixels) and never holds the last reference to one: a texture the game drops while it is
+// queued dies on the rendering thread, in prepare() or in the destructor, so a backend's deleter
+// always runs where its context lives.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace stage {
+
+class Texture;
+class TextureCache;
+
+class PictureDecoder {
+ public:
+  // Starts the decoding thread.
+  PictureDecoder();
+  // Stops the thread (after the picture it is decoding) and joins it.
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  // Queues `cache`'s textures made since the last call for decoding, then hands the
+  // decoded ones, in order, to `upload` until `budgetSeconds` of wall time have passed; the rest
+  // wait for the next call. Returns how many it handed over. Call once per frame, on the
+  // rendering thread.
+  int prepare(TextureCache& cache, double budgetSeconds,
+              const std::function<void(const std::shared_ptr<Texture>&)>& upload);
+  // Blocks until every texture queued so far has been decoded (or found needing no decode).
+  void waitIdle();
+  // Textures queued and not yet handed back.
+  size_t pending() const;
+
+ private:
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::weak_ptr<Texture>> queued_;
+  struct Decoded {
+    std::shared_ptr<Texture> texture;
+    bool handBack = false;  // decoded by the thread (else it was decoded before: just released)
+  };
+  std::vector<Decoded> decoded_;  // passed back to prepare(), released on the renderer's thread
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace stage
