@@ -3,11 +3,13 @@
 #include <chrono>
 #include <utility>
 
+#include "stage/image.h"
 #include "stage/texture_cache.h"
 
 namespace stage {
 
-PictureDecoder::PictureDecoder() : thread_([this] { run(); }) {}
+PictureDecoder::PictureDecoder(Convert convert)
+    : convert_(std::move(convert)), thread_([this] { run(); }) {}
 
 PictureDecoder::~PictureDecoder() {
   {
@@ -32,18 +34,20 @@ void PictureDecoder::run() {
     }
     busy_ = true;
     lock.unlock();
-    const bool decodedHere = texture->decodeAhead();
+    std::shared_ptr<void> converted;
+    const bool decodedHere = texture->decodeAhead([&](const Image& pixels) {
+      if (convert_) converted = convert_(pixels);
+    });
     lock.lock();
     busy_ = false;
     // Passed on even when it needed no decode (drawn meanwhile): the rendering thread drops the
     // reference, so this thread never destroys a texture.
-    decoded_.push_back({std::move(texture), decodedHere});
+    decoded_.push_back({std::move(texture), decodedHere, std::move(converted)});
     if (queued_.empty()) idle_.notify_all();
   }
 }
 
-int PictureDecoder::prepare(TextureCache& cache, double budgetSeconds,
-                            const std::function<void(const std::shared_ptr<Texture>&)>& upload) {
+int PictureDecoder::prepare(TextureCache& cache, double budgetSeconds, const Upload& upload) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::weak_ptr<Texture>> made;
   while (std::shared_ptr<Texture> texture = cache.takeUndecoded()) made.push_back(texture);
@@ -69,7 +73,7 @@ int PictureDecoder::prepare(TextureCache& cache, double budgetSeconds,
             budgetSeconds) {
       break;
     }
-    upload(done[i].texture);
+    upload(done[i].texture, done[i].converted);
     ++handed;
   }
   if (i < done.size()) {

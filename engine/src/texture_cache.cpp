@@ -90,7 +90,7 @@ const Image* Texture::decode(bool keep) const {
   return nullptr;
 }
 
-bool Texture::decodeAhead() const {
+bool Texture::decodeAhead(const std::function<void(const Image&)>& use) const {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
   if (pixels_ || decodeFailed_ || decodedOnce_) return false;
   auto decoded = std::make_unique<Image>();
@@ -99,6 +99,7 @@ bool Texture::decodeAhead() const {
                             : Image::loadPng(path_, *decoded, error);
   if (!ok) return false;
   adopt(std::move(decoded));
+  if (use && !uniform_) use(*pixels_);
   return true;
 }
 

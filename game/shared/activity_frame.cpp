@@ -76,6 +76,9 @@ bool ActivityFrame::init() {
   for (const std::string& file : burstEmitterFiles()) {
     if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.push_back(burst);
   }
+  // The level end's pictures are made now, so that they are decoded while the activity fades
+  // in rather than in the frame the overlay first shows.
+  levelUpPictures_ = loadSceneNode("levelUp.csb");
 
   if (!buildContent()) return false;
 
@@ -229,6 +232,7 @@ void ActivityFrame::showLevelEndOverlay() {
   playEffect("congratulation.mp3");
   playEffect("completion.mp3");
   auto overlay = LevelUp::createLevelUp(nullptr, this, activityNumber());
+  levelUpPictures_.reset();  // the overlay holds them now
   if (!overlay) return;
   levelUp_ = add(overlay, 20);
   if (endsTheGame()) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -64,12 +65,27 @@ void worstFrame(benchmark::State& state, const std::string& script) {
       const Clock::time_point now = Clock::now();
       const double frame = std::chrono::duration<double>(now - last).count();
       if (printLong && frame > 0.003) {
-        std::fprintf(stderr, "frame %zu: %.2f ms, of which drawing %.2f ms (%s)\n", frames.size(),
-                     frame * 1000.0, std::chrono::duration<double>(now - stepped).count() * 1000.0,
-                     runningSceneName().c_str());
+        const auto& drawn = out->renderer().lastFrame();
+        std::fprintf(stderr,
+                     "frame %zu: %.2f ms, of which drawing %.2f ms (%s; %d quads, %d sampled, %d "
+                     "uploads, %d of them ahead)\n",
+                     frames.size(), frame * 1000.0,
+                     std::chrono::duration<double>(now - stepped).count() * 1000.0,
+                     runningSceneName().c_str(), drawn.quads, drawn.sampled, drawn.uploads,
+                     drawn.preparedAhead);
       }
       frames.push_back(frame);
       last = now;
+      // A phone draws a frame every 1/30 s and idles in between, which is when the decoding
+      // thread catches up; back-to-back frames would starve it. Frames leave that idle time
+      // while it has pictures in hand (only then does it matter, and the run stays short).
+      if (out->renderer().decodingPending() > 0) {
+        std::this_thread::sleep_until(
+            now -
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame)) +
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30.0)));
+        last = Clock::now();
+      }
     };
     NoTrace trace;
     // The store opened and the output made, as before a phone's first frame; the first frame

@@ -70,3 +70,18 @@ BENCHMARK(BM_CompositeRow)
     ->Args({static_cast<int>(Blend::Add), 1});
 BENCHMARK(BM_FillRow);
 BENCHMARK(BM_SampleRow)->Arg(0)->Arg(1);
+
+namespace {
+
+// A full-screen picture taken in (premultiplied) once it is decoded.
+void BM_PictureFromImage(benchmark::State& state) {
+  const stage::Image image = mixedImage(960, 640);
+  for (auto _ : state) {
+    stage::soft::Picture picture(image);
+    benchmark::DoNotOptimize(picture.row(0));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PictureFromImage)->Unit(benchmark::kMillisecond);

@@ -342,8 +342,10 @@ namespace {
 // Collects what a decoder hands over, as a renderer's upload would.
 struct Uploads {
   std::vector<std::string> names;
-  std::function<void(const std::shared_ptr<stage::Texture>&)> upload() {
-    return [this](const std::shared_ptr<stage::Texture>& t) { names.push_back(t->name()); };
+  stage::PictureDecoder::Upload upload() {
+    return [this](const std::shared_ptr<stage::Texture>& t, const std::shared_ptr<void>&) {
+      names.push_back(t->name());
+    };
   }
 };
 
@@ -405,6 +407,32 @@ TEST_F(TextureCacheTest, TheDecoderLeavesABrokenPictureToBeReportedWhereItIsDraw
   EXPECT_TRUE(contentErrors_.empty()) << "nothing reported from the decoding thread";
   EXPECT_EQ(texture->pixelsForUpload(), nullptr);
   EXPECT_EQ(contentErrors_.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureCacheTest, TheDecoderConvertsOnItsThreadAndHandsTheResultOver) {
+  write("wide.png", encodeTestPng(12, 2));
+  const stage::Color4B grey{9, 9, 9, 255};
+  write("grey.png", encodeTestPng(6, 6, false, &grey));
+  stage::TextureCache cache(files_);
+  auto wide = cache.get("wide.png"), solid = cache.get("grey.png");
+  std::thread::id convertedOn;
+  stage::PictureDecoder decoder([&](const stage::Image& pixels) {
+    convertedOn = std::this_thread::get_id();
+    return std::make_shared<int>(pixels.width());
+  });
+  std::vector<int> widths;
+  auto upload = [&](const std::shared_ptr<stage::Texture>&, const std::shared_ptr<void>& made) {
+    widths.push_back(made ? *std::static_pointer_cast<int>(made) : -1);
+  };
+  decoder.prepare(cache, 1.0, upload);
+  decoder.waitIdle();
+  EXPECT_EQ(decoder.prepare(cache, 1.0, upload), 2);
+  EXPECT_EQ(widths, (std::vector<int>{12, -1})) << "a picture of one colour is not converted";
+  EXPECT_NE(convertedOn, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas_spans.h"
+
 namespace {
 
 using stage::soft::Picture;
@@ -101,6 +103,30 @@ TEST(SoftPicture, AGrowingSizeMakesNoCopiesAndOldCopiesGiveWay) {
   ASSERT_NE(settle(Picture::kMaxCopies + 1), nullptr);
   EXPECT_EQ(picture.uprightAt(1, 1, false, false, frame++), nullptr) << "gave way";
   EXPECT_NE(picture.uprightAt(2, 2, false, false, frame++), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoftPicture, EveryPixelIsPremultipliedWhateverItsPlaceInARow) {
+  // 7 × 3: rows of four-pixel groups and a tail, every alpha from clear to opaque.
+  stage::Image image(7, 3);
+  for (int i = 0; i < 21; ++i) {
+    uint8_t* p = image.data() + i * 4;
+    p[0] = static_cast<uint8_t>(200 - i * 3);
+    p[1] = static_cast<uint8_t>(i * 11);
+    p[2] = static_cast<uint8_t>(255 - i);
+    p[3] = static_cast<uint8_t>(i == 20 ? 255 : i * 12);
+  }
+  const stage::soft::Picture picture(image);
+  for (int i = 0; i < 21; ++i) {
+    const uint8_t* p = image.data() + i * 4;
+    EXPECT_EQ(picture.row(i / 7)[i % 7], stage::soft::premultiply(p[0], p[1], p[2], p[3])) << i;
+  }
+  EXPECT_FALSE(picture.opaque());
+  image.data()[3] = 255;  // one clear pixel made opaque is not enough
+  EXPECT_FALSE(stage::soft::Picture(image).opaque());
 }
 
 }  // namespace

@@ -264,7 +264,9 @@ void Renderer::draw(const SceneRunner& runner) {
   const int uploadsBefore = uploadsInContext_;
   if (hasContext()) {
     decoder_.prepare(textures(), kPrepareBudgetSeconds,
-                     [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
+                     [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>&) {
+                       textureFor(texture);
+                     });
   }
   const int uploadedAhead = uploadsInContext_ - uploadsBefore;
   drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());

@@ -140,7 +140,8 @@ void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
 void Renderer::prepareAhead() {
   stats_.preparedAhead =
       decoder_.prepare(textures(), prepareBudget_,
-                       [this](const std::shared_ptr<Texture>& texture) { textureFor(texture); });
+                       [this](const std::shared_ptr<Texture>& texture,
+                              const std::shared_ptr<void>&) { textureFor(texture); });
 }
 
 void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {

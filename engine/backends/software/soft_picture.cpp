@@ -56,13 +56,44 @@ inline uint32_t bilinearAt(const uint32_t* top, const uint32_t* bottom, uint32_t
 }  // namespace
 
 Picture::Picture(const Image& image) : width_(image.width()), height_(image.height()) {
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  pixels_.resize(count);
   const uint8_t* in = image.data();
-  for (uint32_t& out : pixels_) {
-    out = premultiply(in[0], in[1], in[2], in[3]);
-    opaque_ = opaque_ && in[3] == 255;
-    in += 4;
+  uint32_t* out = pixels_.data();
+  size_t i = 0;
+  uint32_t alphaAll = 0xFF;
+#if defined(__SSE2__)
+  // Four pixels at a time: RGBA bytes to 16-bit lanes, times alpha / 255, reordered to B, G, R, A.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  const __m128i alphaOne = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  __m128i alphaAnd = _mm_set1_epi8(-1);
+  auto convert = [&](__m128i rgba) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(rgba, 0xFF), 0xFF);
+    // Colour lanes times alpha; the alpha lane times 255 (so it stays itself).
+    const __m128i factor = _mm_or_si128(_mm_andnot_si128(alphaLane, alpha), alphaOne);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(rgba, factor), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 0, 1, 2)),
+                               _MM_SHUFFLE(3, 0, 1, 2));
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+    alphaAnd = _mm_and_si128(alphaAnd, px);
+    const __m128i lo = convert(_mm_unpacklo_epi8(px, zero));
+    const __m128i hi = convert(_mm_unpackhi_epi8(px, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
   }
+  alignas(16) uint8_t lanes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphaAnd);
+  alphaAll = lanes[3] & lanes[7] & lanes[11] & lanes[15];
+#endif
+  for (; i < count; ++i) {
+    const uint8_t* p = in + i * 4;
+    out[i] = premultiply(p[0], p[1], p[2], p[3]);
+    alphaAll &= p[3];
+  }
+  opaque_ = alphaAll == 0xFF;
 }
 
 const uint32_t* Picture::uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame) {

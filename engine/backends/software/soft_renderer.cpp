@@ -20,7 +20,7 @@ namespace {
 // could not be decoded (not retried every frame) and for one of a single colour (filled).
 struct Upload : RendererUpload {
   explicit Upload(uint64_t owner) : RendererUpload(owner) {}
-  std::unique_ptr<Picture> picture;
+  std::shared_ptr<Picture> picture;
 };
 
 void destroyUpload(void* handle) {
@@ -80,7 +80,8 @@ Renderer::Renderer(Canvas canvas)
     : canvas_(canvas),
       id_(RendererUpload::newOwnerId()),
       row_(static_cast<size_t>(std::max(canvas.width, 0))),
-      dot_(std::make_unique<Picture>(dotImage())) {}
+      dot_(std::make_unique<Picture>(dotImage())),
+      decoder_([](const Image& pixels) { return std::make_shared<Picture>(pixels); }) {}
 
 Renderer::~Renderer() {
   uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
@@ -93,17 +94,23 @@ bool Renderer::ownsUpload(const Texture& texture) const {
   return handle && static_cast<const RendererUpload*>(handle)->owner == id_;
 }
 
-Picture* Renderer::pictureFor(const std::shared_ptr<Texture>& texture) {
+Picture* Renderer::pictureFor(const std::shared_ptr<Texture>& texture,
+                              std::shared_ptr<Picture> converted) {
   if (void* handle = texture->backendHandle()) {
     auto* held = static_cast<RendererUpload*>(handle);
     if (held->owner == id_) return static_cast<Upload*>(held)->picture.get();
     // Uploaded by another renderer (a window's): this one needs its own.
   }
   auto upload = std::make_unique<Upload>(id_);
-  const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
-  if (image && !image->empty() && !texture->uniformColor()) {
-    upload->picture = std::make_unique<Picture>(*image);
+  if (converted) {
+    upload->picture = std::move(converted);  // premultiplied on the decoding thread
     ++stats_.uploads;
+  } else {
+    const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
+    if (image && !image->empty() && !texture->uniformColor()) {
+      upload->picture = std::make_shared<Picture>(*image);
+      ++stats_.uploads;
+    }
   }
   Picture* picture = upload->picture.get();
   texture->setBackendHandle(static_cast<RendererUpload*>(upload.release()), destroyUpload);
@@ -124,9 +131,11 @@ void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
 }
 
 void Renderer::prepareAhead() {
-  stats_.preparedAhead =
-      decoder_.prepare(textures(), prepareBudget_,
-                       [this](const std::shared_ptr<Texture>& texture) { pictureFor(texture); });
+  stats_.preparedAhead = decoder_.prepare(
+      textures(), prepareBudget_,
+      [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>& converted) {
+        pictureFor(texture, std::static_pointer_cast<Picture>(converted));
+      });
 }
 
 void Renderer::clear() {

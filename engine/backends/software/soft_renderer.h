@@ -72,6 +72,8 @@ class Renderer {
   const FrameStats& lastFrame() const { return stats_; }
   // Waits until the pictures handed to the decoding thread so far are decoded (tests).
   void finishDecoding() { decoder_.waitIdle(); }
+  // Pictures handed to the decoding thread and not uploaded yet.
+  size_t decodingPending() const { return decoder_.pending(); }
 
   const Canvas& canvas() const { return canvas_; }
 
@@ -83,9 +85,10 @@ class Renderer {
   // Clears the output and draws `root` (stats_ already reset for the frame).
   void drawFrame(Node* root, Size designSize, uint8_t fade);
   bool ownsUpload(const Texture& texture) const;
-  // The picture for `texture`, uploading it on first use; null when it cannot be had or is
-  // of one colour.
-  Picture* pictureFor(const std::shared_ptr<Texture>& texture);
+  // The picture for `texture`, uploading it on first use (`converted` when the decoding thread
+  // made it already); null when it cannot be had or is of one colour.
+  Picture* pictureFor(const std::shared_ptr<Texture>& texture,
+                      std::shared_ptr<Picture> converted = nullptr);
   void drawSprite(Sprite& sprite, const Placement& at);
   void drawEmitter(ParticleEmitter& emitter, const Placement& at);
   // Draws `quad` from `picture`, or filled with `color` (premultiplied) when `picture` is null.
@@ -109,7 +112,8 @@ class Renderer {
   std::unique_ptr<Picture> dot_;
   UploadedTextures uploaded_;
   FrameStats stats_;
-  PictureDecoder decoder_;  // last: its thread stops before the rest goes
+  // Last: its thread stops before the rest goes. It premultiplies what it decodes.
+  PictureDecoder decoder_;
 };
 
 }  // namespace stage::soft

@@ -29,10 +29,19 @@ namespace stage {
 class Texture;
 class TextureCache;
 
+class Image;
+
 class PictureDecoder {
  public:
+  // What a renderer makes of decoded pixels on the decoding thread (the software rasterizer
+  // premultiplies them there); handed over with the texture. Must be thread-safe.
+  using Convert = std::function<std::shared_ptr<void>(const Image&)>;
+  // What prepare() hands over: the texture and what `convert` made of it (null without one).
+  using Upload =
+      std::function<void(const std::shared_ptr<Texture>&, const std::shared_ptr<void>& converted)>;
+
   // Starts the decoding thread.
-  PictureDecoder();
+  explicit PictureDecoder(Convert convert = {});
   // Stops the thread (after the picture it is decoding) and joins it.
   ~PictureDecoder();
   PictureDecoder(const PictureDecoder&) = delete;
@@ -42,8 +51,7 @@ class PictureDecoder {
   // decoded ones, in order, to `upload` until `budgetSeconds` of wall time have passed; the rest
   // wait for the next call. Returns how many it handed over. Call once per frame, on the
   // rendering thread.
-  int prepare(TextureCache& cache, double budgetSeconds,
-              const std::function<void(const std::shared_ptr<Texture>&)>& upload);
+  int prepare(TextureCache& cache, double budgetSeconds, const Upload& upload);
   // Blocks until every texture queued so far has been decoded (or found needing no decode).
   void waitIdle();
   // Textures queued and not yet handed back.
@@ -52,6 +60,7 @@ class PictureDecoder {
  private:
   void run();
 
+  const Convert convert_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
@@ -59,6 +68,7 @@ class PictureDecoder {
   struct Decoded {
     std::shared_ptr<Texture> texture;
     bool handBack = false;  // decoded by the thread (else it was decoded before: just released)
+    std::shared_ptr<void> converted;
   };
   std::vector<Decoded> decoded_;  // passed back to prepare(), released on the renderer's thread
   bool busy_ = false;

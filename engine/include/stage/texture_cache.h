@@ -51,8 +51,10 @@ class Texture {
   const Image* pixelsForUpload() const;
   // Decodes the pixels now unless they were decoded before, for a renderer's decoding thread
   // (see PictureDecoder): a failure is not reported and not remembered, so the renderer's own
-  // decode reports it on its thread. Returns whether it decoded.
-  bool decodeAhead() const;
+  // decode reports it on its thread. When it decodes a picture that is not of one colour, `use`
+  // (if set) is called with the pixels before anyone else can see them (a renderer converts
+  // them there). Returns whether it decoded.
+  bool decodeAhead(const std::function<void(const Image&)>& use = {}) const;
   // Drops decoded pixels (e.g. once a renderer has uploaded them); a later pixels() decodes again.
   void releasePixels();
   // Drops the decoded pixels after an upload, unless pixels() was asked for them.
