@@ -185,8 +185,8 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_
   keepInside(fy0, sy, maxY, lo, hi);
   auto clamped = [&](int from, int to) {
     for (int i = from; i < to; ++i) {
-      const int32_t cx = std::clamp(fx0 + sx * i, 0, maxX);
-      const int32_t cy = std::clamp(fy0 + sy * i, 0, maxY);
+      const auto cx = static_cast<int32_t>(std::clamp<int64_t>(fx0 + int64_t{sx} * i, 0, maxX));
+      const auto cy = static_cast<int32_t>(std::clamp<int64_t>(fy0 + int64_t{sy} * i, 0, maxY));
       const int x0 = cx >> 16, y0 = cy >> 16;
       const int x1 = std::min(x0 + 1, width_ - 1), y1 = std::min(y0 + 1, height_ - 1);
       const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFF;
@@ -201,7 +201,9 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_
     return;
   }
   clamped(0, lo);
-  int32_t fx = fx0 + sx * lo, fy = fy0 + sy * lo;
+  // Inside the picture from here to hi, so these and every step up to hi fit.
+  auto fx = static_cast<int32_t>(fx0 + int64_t{sx} * lo);
+  auto fy = static_cast<int32_t>(fy0 + int64_t{sy} * lo);
   if (sy == 0) {
     // One pair of rows for the whole run (an upright picture drawn at another size).
     const uint32_t* top = row(fy >> 16);
