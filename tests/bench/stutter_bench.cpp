@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "bench_game.h"
 #include "sdl_offscreen.h"
@@ -33,13 +34,24 @@ struct WorstFrame {
   }
 };
 
+// A phone draws a frame every 1/30 s and idles in between, which is when the renderer's decoding
+// thread catches up: after a frame that began at `start`, waits out the rest of its 1/30 s while
+// that thread has pictures in hand (back-to-back frames would starve it).
+void idleAsAPhone(stage::sdl::OffscreenRenderer& out, Clock::time_point start) {
+  if (out.renderer().decodingPending() == 0) return;
+  std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(1.0 / 30.0)));
+}
+
 // Steps and draws `frames` frames, timing each.
 void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
   for (int i = 0; i < count; ++i) {
+    const Clock::time_point start = Clock::now();
     frames.time([&] {
       stage::runner().step(1.0 / 30.0);
       out.draw(stage::runner());
     });
+    idleAsAPhone(out, start);
   }
 }
 
@@ -58,11 +70,13 @@ void BM_LaunchToMenu(benchmark::State& state) {
     stage::sdl::OffscreenRenderer out(960, 640);
     AppDelegate app;
     WorstFrame frames;
+    const Clock::time_point start = Clock::now();
     frames.time([&] {
       app.applicationDidFinishLaunching();
       stage::runner().step(1.0 / 30.0);
       out.draw(stage::runner());
     });
+    idleAsAPhone(out, start);
     launchFrame = frames.last;
     play(out, frames, 30 * 6);  // boot 0.4 s, splash 3 s, the menu's entry
     report(state, frames);
@@ -80,11 +94,13 @@ void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
     WorstFrame settle;
     play(out, settle, 60);
     WorstFrame frames;
+    const Clock::time_point start = Clock::now();
     frames.time([&] {
       stage::runner().replaceScene(to());
       stage::runner().step(1.0 / 30.0);
       out.draw(stage::runner());
     });
+    idleAsAPhone(out, start);
     play(out, frames, 30);
     report(state, frames);
   }
