@@ -1,5 +1,5 @@
-// Every scene the demo reaches, drawn by the GLES2 renderer (Mesa, EGL pbuffer) and by the SDL2
-// software renderer from the same frame, compared pixel by pixel. Besides each scene at rest, a
+// Every scene the demo reaches, drawn by the GLES2 renderer (Mesa, EGL pbuffer) and by the
+// offscreen software rasterizer from the same frame, compared pixel by pixel. Besides each scene at rest, a
 // frame in the middle of every fade and a frame every few seconds of play are compared, so the
 // fade overlay, particles and moving pieces are covered too.
 //

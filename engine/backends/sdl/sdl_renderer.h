@@ -1,5 +1,5 @@
-// Draws the running stage with an SDL_Renderer: a window's renderer or a software renderer on
-// a surface (see sdl_offscreen.h).
+// Draws the running stage with an SDL_Renderer: the desktop player's window. (Offscreen pictures
+// are drawn by the engine's own rasterizer, see sdl_offscreen.h.)
 //
 // A frame is the scene the runner shows now (sceneToDraw()) in the engine's draw order,
 // visible nodes only: sprites as textured quads (world transform, cascaded opacity, colour
