@@ -1,7 +1,7 @@
 // Every scene the demo reaches, drawn by the GLES2 renderer (Mesa, EGL pbuffer) and by the
-// offscreen software rasterizer from the same frame, compared pixel by pixel. Besides each scene at rest, a
-// frame in the middle of every fade and a frame every few seconds of play are compared, so the
-// fade overlay, particles and moving pieces are covered too.
+// offscreen software rasterizer from the same frame, compared pixel by pixel. Besides each scene at
+// rest, a frame in the middle of every fade and a frame every few seconds of play are compared, so
+// the fade overlay, particles and moving pieces are covered too.
 //
 // On a mismatch both pictures and a mask of the differing pixels are written to
 // NURSERY_COMPARE_DIR (default: the system temp dir) and named in the failure.
