@@ -49,6 +49,13 @@ void PictureDecoder::run() {
 
 int PictureDecoder::prepare(TextureCache& cache, double budgetSeconds, const Upload& upload) {
   const auto start = std::chrono::steady_clock::now();
+  take(cache);
+  const double spent =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return handBack(budgetSeconds - spent, upload);
+}
+
+void PictureDecoder::take(TextureCache& cache) {
   std::vector<std::weak_ptr<Texture>> made;
   while (std::shared_ptr<Texture> texture = cache.takeUndecoded()) made.push_back(texture);
   if (!made.empty()) {
@@ -58,7 +65,10 @@ int PictureDecoder::prepare(TextureCache& cache, double budgetSeconds, const Upl
     }
     wake_.notify_one();
   }
+}
 
+int PictureDecoder::handBack(double budgetSeconds, const Upload& upload) {
+  const auto start = std::chrono::steady_clock::now();
   int handed = 0;
   std::vector<Decoded> done;
   {

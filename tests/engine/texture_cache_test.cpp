@@ -355,20 +355,20 @@ TEST_F(TextureCacheTest, TheDecoderDecodesOnItsThreadAndHandsPicturesBackInOrder
   auto a = cache.get("a.png"), b = cache.get("b.png"), c = cache.get("c.png");
   stage::PictureDecoder decoder;
   Uploads uploads;
-  decoder.prepare(cache, 1.0, uploads.upload());  // queues them
+  decoder.take(cache);
   decoder.waitIdle();
   EXPECT_TRUE(a->decoded() && b->decoded() && c->decoded());
-  EXPECT_EQ(decoder.prepare(cache, 1.0, uploads.upload()), 3);
+  EXPECT_EQ(decoder.handBack(1.0, uploads.upload()), 3);
   EXPECT_EQ(uploads.names, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
   EXPECT_EQ(decoder.pending(), 0u);
 
   // With no time to spare, one picture per frame: the rest wait their turn.
   for (const char* name : {"d.png", "e.png"}) write(name, encodeTestPng(4, 4));
   auto d = cache.get("d.png"), e = cache.get("e.png");
-  decoder.prepare(cache, 0.0, uploads.upload());
+  decoder.take(cache);
   decoder.waitIdle();
   uploads.names.clear();
-  EXPECT_EQ(decoder.prepare(cache, 0.0, uploads.upload()), 1);
+  EXPECT_EQ(decoder.handBack(0.0, uploads.upload()), 1);
   EXPECT_EQ(decoder.prepare(cache, 0.0, uploads.upload()), 1);
   EXPECT_EQ(uploads.names, (std::vector<std::string>{"d.png", "e.png"}));
 }
@@ -386,7 +386,7 @@ TEST_F(TextureCacheTest, TheDecoderSkipsPicturesDecodedMeanwhileAndNeverDestroys
   }
   stage::PictureDecoder decoder;
   Uploads uploads;
-  decoder.prepare(cache, 1.0, uploads.upload());
+  decoder.take(cache);
   decoder.waitIdle();
   cache.removeAll();  // the game lets go of "dropped.png": only the decoder holds it now
   EXPECT_EQ(deletedOn, std::thread::id()) << "not yet";
@@ -401,9 +401,9 @@ TEST_F(TextureCacheTest, TheDecoderLeavesABrokenPictureToBeReportedWhereItIsDraw
   auto texture = cache.get("broken.png");
   stage::PictureDecoder decoder;
   Uploads uploads;
-  decoder.prepare(cache, 1.0, uploads.upload());
+  decoder.take(cache);
   decoder.waitIdle();
-  EXPECT_EQ(decoder.prepare(cache, 1.0, uploads.upload()), 0);
+  EXPECT_EQ(decoder.handBack(1.0, uploads.upload()), 0);
   EXPECT_TRUE(contentErrors_.empty()) << "nothing reported from the decoding thread";
   EXPECT_EQ(texture->pixelsForUpload(), nullptr);
   EXPECT_EQ(contentErrors_.size(), 1u);
@@ -428,9 +428,9 @@ TEST_F(TextureCacheTest, TheDecoderConvertsOnItsThreadAndHandsTheResultOver) {
   auto upload = [&](const std::shared_ptr<stage::Texture>&, const std::shared_ptr<void>& made) {
     widths.push_back(made ? *std::static_pointer_cast<int>(made) : -1);
   };
-  decoder.prepare(cache, 1.0, upload);
+  decoder.take(cache);
   decoder.waitIdle();
-  EXPECT_EQ(decoder.prepare(cache, 1.0, upload), 2);
+  EXPECT_EQ(decoder.handBack(1.0, upload), 2);
   EXPECT_EQ(widths, (std::vector<int>{12, -1})) << "a picture of one colour is not converted";
   EXPECT_NE(convertedOn, std::this_thread::get_id());
 }

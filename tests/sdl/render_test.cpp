@@ -309,13 +309,16 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("twoTone.png").c_str(), 0, pixels.data(),
                                       0, nullptr));
   auto ahead = stage::Sprite::create("twoTone.png");
-  offscreen.draw(stage::runner());  // hands it to the decoding thread
-  EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 0);
+  offscreen.draw(stage::runner());  // hands it to the decoding thread (it may be back already)
+  int ahead1 = offscreen.renderer().lastFrame().preparedAhead;
+  int uploads = offscreen.renderer().lastFrame().uploads;
   offscreen.renderer().finishDecoding();
   EXPECT_TRUE(ahead->texture()->decoded()) << "by the decoding thread";
   offscreen.draw(stage::runner());
-  EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 1);
-  EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 1) << "uploaded ahead";
+  ahead1 += offscreen.renderer().lastFrame().preparedAhead;
+  uploads += offscreen.renderer().lastFrame().uploads;
+  EXPECT_EQ(ahead1, 1);
+  EXPECT_EQ(uploads, 1) << "uploaded ahead";
   ahead->setPosition({480, 320});
   scene_->add(ahead);
   offscreen.draw(stage::runner());

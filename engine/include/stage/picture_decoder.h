@@ -47,11 +47,14 @@ class PictureDecoder {
   PictureDecoder(const PictureDecoder&) = delete;
   PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-  // Queues `cache`'s textures made since the last call for decoding, then hands the
-  // decoded ones, in order, to `upload` until `budgetSeconds` of wall time have passed; the rest
-  // wait for the next call. Returns how many it handed over. Call once per frame, on the
-  // rendering thread.
+  // take() then handBack(): call once per frame, on the rendering thread.
   int prepare(TextureCache& cache, double budgetSeconds, const Upload& upload);
+  // Queues `cache`'s textures made since the last call for decoding.
+  void take(TextureCache& cache);
+  // Hands the decoded textures, in order, to `upload` until `budgetSeconds` of wall time have
+  // passed (at least one, when there is one); the rest wait for the next call. Releases, on the
+  // calling thread, those that needed no decode. Returns how many it handed over.
+  int handBack(double budgetSeconds, const Upload& upload);
   // Blocks until every texture queued so far has been decoded (or found needing no decode).
   void waitIdle();
   // Textures queued and not yet handed back.
