@@ -197,4 +197,24 @@ bool particleCorners(const Particle& p, Vec2 (&corners)[4]) {
   return true;
 }
 
+const Image& particleDot() {
+  static const Image dot = [] {
+    constexpr int kSide = 64;
+    Image image(kSide, kSide);
+    const float half = kSide * 0.5f;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+        const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+        const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+        uint8_t* p = image.data() + (static_cast<size_t>(y) * kSide + static_cast<size_t>(x)) * 4;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<uint8_t>(std::lround(edge * (2.0f - edge) * 255.0f));
+      }
+    }
+    return image;
+  }();
+  return dot;
+}
+
 }  // namespace stage

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -75,11 +74,9 @@ const Image* Texture::decode(bool keep) const {
     if (keep) keepPixels_ = true;
     if (pixels_) return pixels_.get();
     if (decodeFailed_) return nullptr;
-    auto decoded = std::make_unique<Image>();
-    const bool ok = packaged_ ? decodePackaged(*packaged_, path_, *decoded, error)
-                              : Image::loadPng(path_, *decoded, error);
+    std::unique_ptr<Image> decoded = readPixels(error);
     decodedOnce_ = true;
-    if (ok) {
+    if (decoded) {
       adopt(std::move(decoded));
       return pixels_.get();
     }
@@ -93,14 +90,19 @@ const Image* Texture::decode(bool keep) const {
 bool Texture::decodeAhead(const std::function<void(const Image&)>& use) const {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
   if (pixels_ || decodeFailed_ || decodedOnce_) return false;
-  auto decoded = std::make_unique<Image>();
   std::string error;
-  const bool ok = packaged_ ? decodePackaged(*packaged_, path_, *decoded, error)
-                            : Image::loadPng(path_, *decoded, error);
-  if (!ok) return false;
+  std::unique_ptr<Image> decoded = readPixels(error);
+  if (!decoded) return false;
   adopt(std::move(decoded));
   if (use && !uniform_) use(*pixels_);
   return true;
+}
+
+std::unique_ptr<Image> Texture::readPixels(std::string& error) const {
+  auto decoded = std::make_unique<Image>();
+  const bool ok = packaged_ ? decodePackaged(*packaged_, path_, *decoded, error)
+                            : Image::loadPng(path_, *decoded, error);
+  return ok ? std::move(decoded) : nullptr;
 }
 
 void Texture::adopt(std::unique_ptr<Image> decoded) const {
@@ -260,21 +262,6 @@ std::shared_ptr<Texture> TextureCache::takeUndecoded() {
   undecoded_.clear();
   undecodedNext_ = 0;
   return nullptr;
-}
-
-int TextureCache::prepareUndecoded(
-    double budgetSeconds, const std::function<void(const std::shared_ptr<Texture>&)>& prepare) {
-  const auto start = std::chrono::steady_clock::now();
-  int prepared = 0;
-  while (std::shared_ptr<Texture> texture = takeUndecoded()) {
-    prepare(texture);
-    ++prepared;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
-        budgetSeconds) {
-      break;
-    }
-  }
-  return prepared;
 }
 
 size_t TextureCache::size() const {

@@ -76,8 +76,8 @@ bool ActivityFrame::init() {
   for (const std::string& file : burstEmitterFiles()) {
     if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.push_back(burst);
   }
-  // The level end's pictures are made now, so that they are decoded while the activity fades
-  // in rather than in the frame the overlay first shows.
+  // The level end's tree is loaded now, so that its pictures are decoded while the activity
+  // fades in rather than in the frame the overlay first shows; the overlay takes it over.
   levelUpPictures_ = loadSceneNode("levelUp.csb");
 
   if (!buildContent()) return false;
@@ -231,8 +231,8 @@ void ActivityFrame::showLevelEndOverlay() {
   playEffect("sounds/star-particles-2.mp3");
   playEffect("congratulation.mp3");
   playEffect("completion.mp3");
-  auto overlay = LevelUp::createLevelUp(nullptr, this, activityNumber());
-  levelUpPictures_.reset();  // the overlay holds them now
+  auto overlay =
+      LevelUp::createLevelUp(nullptr, this, activityNumber(), std::move(levelUpPictures_));
   if (!overlay) return;
   levelUp_ = add(overlay, 20);
   if (endsTheGame()) {

@@ -165,7 +165,7 @@ class ActivityFrame : public loadAd {
   stage::ListenerId touchListener_ = 0;
   exitMenu* exitMenu_ = nullptr;
   LevelUp* levelUp_ = nullptr;
-  std::shared_ptr<stage::Node> levelUpPictures_;  // holds the overlay's pictures until it shows
+  std::shared_ptr<stage::Node> levelUpPictures_;  // the overlay's tree, loaded ahead
   bool started_ = false;
 
   DecorationGrid grid_;

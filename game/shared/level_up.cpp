@@ -10,9 +10,11 @@
 #include "stage/timeline.h"
 
 std::shared_ptr<LevelUp> LevelUp::createLevelUp(stage::Menu* menu, stage::Node* layer,
-                                                uint32_t level) {
+                                                uint32_t level, std::shared_ptr<stage::Node> tree) {
   auto overlay = stage::Node::make<LevelUp>();
-  if (!overlay || !overlay->build(menu, layer, level)) return nullptr;
+  if (!overlay) return nullptr;
+  overlay->loadedAhead_ = std::move(tree);
+  if (!overlay->build(menu, layer, level)) return nullptr;
   return overlay;
 }
 
@@ -26,7 +28,8 @@ bool LevelUp::build(stage::Menu*, stage::Node* layer, uint32_t level) {
   touchListener_ = stage::events().addTouchListener(touch, this);
 
   enabled_ = false;
-  auto root = loadSceneNode("levelUp.csb");
+  std::shared_ptr<stage::Node> root =
+      loadedAhead_ ? std::move(loadedAhead_) : loadSceneNode("levelUp.csb");
   root_ = root.get();
   timeline_ = runSceneTimeline(root_, "levelUp.csb");
   root_->setPosition(0, 0);

@@ -15,9 +15,12 @@ class Timeline;
 
 class LevelUp : public Animations, public Music {
  public:
-  // The overlay for activity `level` on `layer`, or null when its build fails.
+  // The overlay for activity `level` on `layer`, or null when its build fails. `tree`, when
+  // given, is "levelUp.csb" loaded ahead (its pictures decoded while the activity came in); else
+  // the file is loaded now.
   static std::shared_ptr<LevelUp> createLevelUp(stage::Menu* menu, stage::Node* layer,
-                                                uint32_t level);
+                                                uint32_t level,
+                                                std::shared_ptr<stage::Node> tree = nullptr);
   std::string typeName() const override { return "LevelUp"; }
 
   virtual bool build(stage::Menu* menu, stage::Node* layer, uint32_t level);
@@ -37,6 +40,7 @@ class LevelUp : public Animations, public Music {
  private:
   void celebrate(const char* animation, double seconds);
 
+  std::shared_ptr<stage::Node> loadedAhead_;  // the tree createLevelUp was given, until build
   stage::ListenerId touchListener_ = 0;
   stage::Node* parentLayer_ = nullptr;
   uint32_t level_ = 0;

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
+#include "phone_pacing.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
@@ -63,7 +63,8 @@ void worstFrame(benchmark::State& state, const std::string& script) {
       const Clock::time_point stepped = Clock::now();
       out->draw(stage::runner());
       const Clock::time_point now = Clock::now();
-      const double frame = std::chrono::duration<double>(now - last).count();
+      const Clock::time_point started = last;
+      const double frame = std::chrono::duration<double>(now - started).count();
       if (printLong && frame > 0.003) {
         const auto& drawn = out->renderer().lastFrame();
         std::fprintf(stderr,
@@ -76,16 +77,7 @@ void worstFrame(benchmark::State& state, const std::string& script) {
       }
       frames.push_back(frame);
       last = now;
-      // A phone draws a frame every 1/30 s and idles in between, which is when the decoding
-      // thread catches up; back-to-back frames would starve it. Frames leave that idle time
-      // while it has pictures in hand (only then does it matter, and the run stays short).
-      if (out->renderer().decodingPending() > 0) {
-        std::this_thread::sleep_until(
-            now -
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame)) +
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30.0)));
-        last = Clock::now();
-      }
+      if (idleAsAPhone(*out, started)) last = Clock::now();
     };
     NoTrace trace;
     // The store opened and the output made, as before a phone's first frame; the first frame

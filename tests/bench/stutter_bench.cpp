@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "bench_game.h"
+#include "phone_pacing.h"
 #include "sdl_offscreen.h"
 #include "shared/activity_frame.h"
 #include "stage/scene.h"
@@ -33,15 +33,6 @@ struct WorstFrame {
     worst = std::max(worst, last);
   }
 };
-
-// A phone draws a frame every 1/30 s and idles in between, which is when the renderer's decoding
-// thread catches up: after a frame that began at `start`, waits out the rest of its 1/30 s while
-// that thread has pictures in hand (back-to-back frames would starve it).
-void idleAsAPhone(stage::sdl::OffscreenRenderer& out, Clock::time_point start) {
-  if (out.renderer().decodingPending() == 0) return;
-  std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(1.0 / 30.0)));
-}
 
 // Steps and draws `frames` frames, timing each.
 void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {

@@ -19,9 +19,6 @@
 namespace stage::gles2 {
 namespace {
 
-// Seconds of each frame spent at most on uploading the pictures of a scene being built ahead.
-constexpr double kPrepareBudgetSeconds = 0.0015;
-
 // What a renderer keeps in Texture::backendHandle(): the GL texture and the context it was
 // made in. `texture` is 0 when the upload failed, so a broken picture is not retried every frame.
 // Deleting one makes no GL call (a lost context's names are only forgotten); destroyUpload
@@ -42,7 +39,6 @@ void destroyUpload(void* handle) {
   delete upload;
 }
 
-constexpr int kDotSide = 64;
 // Quads per glDrawElements: their vertices stay within 16-bit indices.
 constexpr int kMaxQuadsPerDraw = 16384;
 
@@ -164,20 +160,8 @@ bool Renderer::contextCreated() {
                indices.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &vertexBuffer_);
 
-  // A white disc whose alpha falls off smoothly from the centre to the rim.
-  std::vector<uint8_t> pixels(static_cast<size_t>(kDotSide) * kDotSide * 4);
-  const float half = kDotSide * 0.5f;
-  for (int y = 0; y < kDotSide; ++y) {
-    for (int x = 0; x < kDotSide; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f - half) / half;
-      const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-      const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * kDotSide + static_cast<size_t>(x)) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(std::lround(edge * (2.0f - edge) * 255.0f));
-    }
-  }
-  dot_ = makeTexture(kDotSide, kDotSide, pixels.data(), GL_LINEAR);
+  const Image& dot = particleDot();
+  dot_ = makeTexture(dot.width(), dot.height(), dot.data(), GL_LINEAR);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = makeTexture(1, 1, white, GL_NEAREST);
   return true;
@@ -263,7 +247,7 @@ void Renderer::draw(const SceneRunner& runner) {
   // count with the frame's uploads.
   const int uploadsBefore = uploadsInContext_;
   if (hasContext()) {
-    decoder_.prepare(textures(), kPrepareBudgetSeconds,
+    decoder_.prepare(textures(), kPrepareAheadSeconds,
                      [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>&) {
                        textureFor(texture);
                      });

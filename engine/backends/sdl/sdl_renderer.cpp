@@ -9,6 +9,7 @@
 #include "stage/image.h"
 #include "stage/log.h"
 #include "stage/particle_emitter.h"
+#include "stage/pixel_placement.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/sprite.h"
@@ -32,28 +33,15 @@ void destroyUpload(void* handle) {
   delete static_cast<RendererUpload*>(handle);
 }
 
-constexpr int kDotSide = 64;
+SDL_FPoint point(Vec2 p) {
+  return {p.x, p.y};
+}
 
 SDL_Color vertexColor(Color3B tint, uint8_t alpha) {
   return {tint.r, tint.g, tint.b, alpha};
 }
 
 }  // namespace
-
-// A node's world transform followed by design → output pixels (y flipped).
-struct Renderer::Placement {
-  float a, b, c, d, tx, ty;
-
-  Placement(const AffineTransform& world, float sx, float sy, float outHeight)
-      : a(world.a * sx),
-        b(-world.b * sy),
-        c(world.c * sx),
-        d(-world.d * sy),
-        tx(world.tx * sx),
-        ty(outHeight - world.ty * sy) {}
-
-  SDL_FPoint apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-};
 
 Renderer::Renderer(SDL_Renderer* target) : target_(target), id_(RendererUpload::newOwnerId()) {
   SDL_RendererInfo info{};
@@ -75,26 +63,14 @@ bool Renderer::ownsUpload(const Texture& texture) const {
 }
 
 void Renderer::makeDot() {
-  // A white disc whose alpha falls off smoothly from the centre to the rim.
-  std::vector<uint8_t> pixels(static_cast<size_t>(kDotSide) * kDotSide * 4);
-  const float half = kDotSide * 0.5f;
-  for (int y = 0; y < kDotSide; ++y) {
-    for (int x = 0; x < kDotSide; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f - half) / half;
-      const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-      const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * kDotSide + static_cast<size_t>(x)) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(std::lround(edge * (2.0f - edge) * 255.0f));
-    }
-  }
-  dot_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kDotSide,
-                           kDotSide);
+  const Image& dot = particleDot();
+  dot_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, dot.width(),
+                           dot.height());
   if (!dot_) {
     logf("render", "cannot make the particle dot: %s", SDL_GetError());
     return;
   }
-  SDL_UpdateTexture(dot_, nullptr, pixels.data(), kDotSide * 4);
+  SDL_UpdateTexture(dot_, nullptr, dot.data(), static_cast<int>(dot.stride()));
   SDL_SetTextureScaleMode(dot_, SDL_ScaleModeLinear);
 }
 
@@ -139,7 +115,7 @@ void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
 
 void Renderer::prepareAhead() {
   stats_.preparedAhead =
-      decoder_.prepare(textures(), prepareBudget_,
+      decoder_.prepare(textures(), kPrepareAheadSeconds,
                        [this](const std::shared_ptr<Texture>& texture,
                               const std::shared_ptr<void>&) { textureFor(texture); });
 }
@@ -158,12 +134,12 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
     if (node->displayedOpacity() == 0) continue;
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
       if (!sprite->texture()) continue;
-      drawSprite(*sprite, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_,
-                                    static_cast<float>(outHeight_)));
+      drawSprite(*sprite, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_,
+                                         static_cast<float>(outHeight_)));
     } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
       if (emitter->particleCount() == 0) continue;
-      drawEmitter(*emitter, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_,
-                                      static_cast<float>(outHeight_)));
+      drawEmitter(*emitter, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_,
+                                           static_cast<float>(outHeight_)));
     }
   }
   flush();
@@ -175,7 +151,7 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   }
 }
 
-void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
+void Renderer::drawSprite(Sprite& sprite, const PixelPlacement& at) {
   SDL_Texture* texture = textureFor(sprite.texture());  // decodes first, finding a single colour
   const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
   if (!texture && !uniform) return;
@@ -191,10 +167,10 @@ void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
     if (color.a == 0) return;
   }
   const SDL_Vertex quad[4] = {
-      {at.apply(0, size.height), color, {u0, 0.0f}},
-      {at.apply(size.width, size.height), color, {u1, 0.0f}},
-      {at.apply(0, 0), color, {u0, 1.0f}},
-      {at.apply(size.width, 0), color, {u1, 1.0f}},
+      {point(at.apply(0, size.height)), color, {u0, 0.0f}},
+      {point(at.apply(size.width, size.height)), color, {u1, 0.0f}},
+      {point(at.apply(0, 0)), color, {u0, 1.0f}},
+      {point(at.apply(size.width, 0)), color, {u1, 1.0f}},
   };
   if (uniform) {
     addFilledQuad(quad);
@@ -206,7 +182,7 @@ void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
   }
 }
 
-void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
+void Renderer::drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
   SDL_Texture* texture = emitter.texture() ? textureFor(emitter.texture()) : dot_;
   if (!texture) texture = dot_;
   if (!texture) return;
@@ -221,10 +197,10 @@ void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
                           static_cast<uint8_t>(p.color.a * opacity / 255u)};
     if (color.a == 0) continue;
     const SDL_Vertex quad[4] = {
-        {at.apply(corner[0].x, corner[0].y), color, {0.0f, 0.0f}},
-        {at.apply(corner[1].x, corner[1].y), color, {1.0f, 0.0f}},
-        {at.apply(corner[2].x, corner[2].y), color, {0.0f, 1.0f}},
-        {at.apply(corner[3].x, corner[3].y), color, {1.0f, 1.0f}},
+        {point(at.apply(corner[0].x, corner[0].y)), color, {0.0f, 0.0f}},
+        {point(at.apply(corner[1].x, corner[1].y)), color, {1.0f, 0.0f}},
+        {point(at.apply(corner[2].x, corner[2].y)), color, {0.0f, 1.0f}},
+        {point(at.apply(corner[3].x, corner[3].y)), color, {1.0f, 1.0f}},
     };
     addQuad(texture, blend, quad);
   }

@@ -9,7 +9,7 @@
 //
 // Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
 // or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
-// draw() first uploads those decoded since, for at most prepareBudget() seconds of the frame; a
+// draw() first uploads those decoded since, for at most kPrepareAheadSeconds of the frame; a
 // picture not prepared by its first drawn frame is decoded then. Uploads are kept in the texture's
 // backend handle, so a texture dropped by the texture cache frees its SDL_Texture with it; the
 // decoded pixels are then freed unless a pixel hit test asked for them. A picture of one uniform
@@ -35,6 +35,7 @@ class Node;
 class SceneRunner;
 class Sprite;
 class ParticleEmitter;
+struct PixelPlacement;
 }  // namespace stage
 
 namespace stage::sdl {
@@ -63,9 +64,6 @@ class Renderer {
     int uploads = 0;        // textures uploaded during the frame
     int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
   };
-  // Seconds of each draw() spent at most on preparing pictures ahead (default 1.5 ms).
-  void setPrepareBudget(double seconds) { prepareBudget_ = seconds; }
-  double prepareBudget() const { return prepareBudget_; }
   const FrameStats& lastFrame() const { return stats_; }
   // Waits until the pictures handed to the decoding thread so far are decoded (tests).
   void finishDecoding() { decoder_.waitIdle(); }
@@ -73,8 +71,6 @@ class Renderer {
   SDL_Renderer* target() const { return target_; }
 
  private:
-  struct Placement;  // design → output pixels for one node
-
   void prepareAhead();
   // Clears the output and draws `root` (stats_ already reset for the frame).
   void drawFrame(Node* root, Size designSize, uint8_t fade);
@@ -84,8 +80,8 @@ class Renderer {
   bool onOutput(const SDL_Vertex (&quad)[4], SDL_FRect& bounds) const;
   // Queues a quad of one colour (the vertices' own), with normal blending.
   void addFilledQuad(const SDL_Vertex (&quad)[4]);
-  void drawSprite(Sprite& sprite, const Placement& at);
-  void drawEmitter(ParticleEmitter& emitter, const Placement& at);
+  void drawSprite(Sprite& sprite, const PixelPlacement& at);
+  void drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at);
   // The SDL texture for `texture`, uploading it on first use; null when it cannot be made.
   SDL_Texture* textureFor(const std::shared_ptr<Texture>& texture);
   // Queues one quad: vertices top-left, top-right, bottom-left, bottom-right.
@@ -98,7 +94,6 @@ class Renderer {
   SDL_Renderer* const target_;
   const uint64_t id_;
   bool software_ = false;
-  double prepareBudget_ = 0.0015;
   Color3B clear_ = Color3B::black();
   int outWidth_ = 0;
   int outHeight_ = 0;

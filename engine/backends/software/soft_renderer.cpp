@@ -9,6 +9,7 @@
 #include "stage/engine.h"
 #include "stage/image.h"
 #include "stage/particle_emitter.h"
+#include "stage/pixel_placement.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/sprite.h"
@@ -27,52 +28,13 @@ void destroyUpload(void* handle) {
   delete static_cast<Upload*>(static_cast<RendererUpload*>(handle));
 }
 
-constexpr int kDotSide = 64;
-
-// A white disc whose alpha falls off smoothly from the centre to the rim: particles without a
-// picture of their own.
-Image dotImage() {
-  Image image(kDotSide, kDotSide);
-  const float half = kDotSide * 0.5f;
-  for (int y = 0; y < kDotSide; ++y) {
-    for (int x = 0; x < kDotSide; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f - half) / half;
-      const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-      const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      uint8_t* p = image.data() + (static_cast<size_t>(y) * kDotSide + static_cast<size_t>(x)) * 4;
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(std::lround(edge * (2.0f - edge) * 255.0f));
-    }
-  }
-  return image;
-}
-
-struct Point {
-  float x, y;
-};
-
 }  // namespace
-
-// A node's world transform followed by design → canvas pixels (y flipped).
-struct Renderer::Placement {
-  float a, b, c, d, tx, ty;
-
-  Placement(const AffineTransform& world, float sx, float sy, float height)
-      : a(world.a * sx),
-        b(-world.b * sy),
-        c(world.c * sx),
-        d(-world.d * sy),
-        tx(world.tx * sx),
-        ty(height - world.ty * sy) {}
-
-  Point apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-};
 
 // Corners in canvas pixels (top-left, top-right, bottom-left, bottom-right of the picture) and
 // the picture's horizontal texture coordinate at the left and right corners, vertical at the
 // top and bottom ones (0..1; swapped for a flip).
 struct Renderer::Quad {
-  Point p[4];
+  Vec2 p[4];
   float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
 };
 
@@ -80,7 +42,7 @@ Renderer::Renderer(Canvas canvas)
     : canvas_(canvas),
       id_(RendererUpload::newOwnerId()),
       row_(static_cast<size_t>(std::max(canvas.width, 0))),
-      dot_(std::make_unique<Picture>(dotImage())),
+      dot_(std::make_unique<Picture>(particleDot())),
       decoder_([](const Image& pixels) { return std::make_shared<Picture>(pixels); }) {}
 
 Renderer::~Renderer() {
@@ -132,7 +94,7 @@ void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
 
 void Renderer::prepareAhead() {
   stats_.preparedAhead = decoder_.prepare(
-      textures(), prepareBudget_,
+      textures(), kPrepareAheadSeconds,
       [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>& converted) {
         pictureFor(texture, std::static_pointer_cast<Picture>(converted));
       });
@@ -160,10 +122,10 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
     if (node->displayedOpacity() == 0) continue;
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
       if (!sprite->texture()) continue;
-      drawSprite(*sprite, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
+      drawSprite(*sprite, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
     } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
       if (emitter->particleCount() == 0) continue;
-      drawEmitter(*emitter, Placement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
+      drawEmitter(*emitter, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
     }
   }
 
@@ -174,7 +136,7 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   }
 }
 
-void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
+void Renderer::drawSprite(Sprite& sprite, const PixelPlacement& at) {
   Picture* picture = pictureFor(sprite.texture());  // decodes first, finding a single colour
   const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
   if (!picture && !uniform) return;
@@ -195,7 +157,7 @@ void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
   drawQuad(quad, picture, 0, blend, m);
 }
 
-void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
+void Renderer::drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
   Picture* picture = emitter.texture() ? pictureFor(emitter.texture()) : nullptr;
   if (!picture) picture = dot_.get();
   const Blend blend =
@@ -226,9 +188,9 @@ void Renderer::drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blen
 
 void Renderer::drawUpright(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
                            const Modulate& m) {
-  const Point& tl = quad.p[0];
-  const Point& tr = quad.p[1];
-  const Point& bl = quad.p[2];
+  const Vec2& tl = quad.p[0];
+  const Vec2& tr = quad.p[1];
+  const Vec2& bl = quad.p[2];
   // Whole pixels: the edges rounded to the nearest.
   const long x0 = std::lround(std::min(tl.x, tr.x)), x1 = std::lround(std::max(tl.x, tr.x));
   const long y0 = std::lround(std::min(tl.y, bl.y)), y1 = std::lround(std::max(tl.y, bl.y));
@@ -266,13 +228,13 @@ void Renderer::drawUpright(const Quad& quad, Picture* picture, uint32_t color, B
 
 void Renderer::drawTurned(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
                           const Modulate& m) {
-  const Point& tl = quad.p[0];
+  const Vec2& tl = quad.p[0];
   const double e1x = quad.p[1].x - tl.x, e1y = quad.p[1].y - tl.y;  // along the top edge
   const double e2x = quad.p[2].x - tl.x, e2y = quad.p[2].y - tl.y;  // down the left edge
   const double det = e1x * e2y - e1y * e2x;
   if (std::fabs(det) < 1e-6) return;  // flat: a scale of 0
   float top = tl.y, bottom = tl.y;
-  for (const Point& p : quad.p) {
+  for (const Vec2& p : quad.p) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }

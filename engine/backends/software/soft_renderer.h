@@ -16,7 +16,7 @@
 //
 // Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
 // or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
-// draw() first uploads those decoded since, for at most prepareBudget() seconds; a picture not
+// draw() first uploads those decoded since, for at most kPrepareAheadSeconds; a picture not
 // prepared by its first drawn frame is prepared then. The upload lives in the
 // texture's backend slot, so a texture the cache drops frees it too; the decoded pixels are then
 // freed unless a pixel hit test asked for them.
@@ -36,6 +36,7 @@ class Node;
 class SceneRunner;
 class Sprite;
 class ParticleEmitter;
+struct PixelPlacement;
 }  // namespace stage
 
 namespace stage::soft {
@@ -66,19 +67,13 @@ class Renderer {
     int uploads = 0;        // pictures uploaded during the frame
     int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
   };
-  // Seconds of each draw() spent at most on preparing pictures ahead (default 1.5 ms).
-  void setPrepareBudget(double seconds) { prepareBudget_ = seconds; }
-  double prepareBudget() const { return prepareBudget_; }
   const FrameStats& lastFrame() const { return stats_; }
   // Waits until the pictures handed to the decoding thread so far are decoded (tests).
   void finishDecoding() { decoder_.waitIdle(); }
   // Pictures handed to the decoding thread and not uploaded yet.
   size_t decodingPending() const { return decoder_.pending(); }
 
-  const Canvas& canvas() const { return canvas_; }
-
  private:
-  struct Placement;
   struct Quad;
 
   void prepareAhead();
@@ -89,8 +84,8 @@ class Renderer {
   // made it already); null when it cannot be had or is of one colour.
   Picture* pictureFor(const std::shared_ptr<Texture>& texture,
                       std::shared_ptr<Picture> converted = nullptr);
-  void drawSprite(Sprite& sprite, const Placement& at);
-  void drawEmitter(ParticleEmitter& emitter, const Placement& at);
+  void drawSprite(Sprite& sprite, const PixelPlacement& at);
+  void drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at);
   // Draws `quad` from `picture`, or filled with `color` (premultiplied) when `picture` is null.
   void drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blend blend, const Modulate& m);
   void drawUpright(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
@@ -101,7 +96,6 @@ class Renderer {
 
   Canvas canvas_;
   const uint64_t id_;
-  double prepareBudget_ = 0.0015;
   Color3B clear_ = Color3B::black();
   uint64_t frame_ = 0;
   float scaleX_ = 1.0f;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "stage/geometry.h"
+#include "stage/image.h"
 #include "stage/node.h"
 #include "stage/particle_file.h"
 
@@ -46,6 +47,10 @@ struct Particle {
 // renderers' quad order: top-left, top-right, bottom-left, bottom-right. False (corners untouched)
 // for a particle of no size.
 bool particleCorners(const Particle& p, Vec2 (&corners)[4]);
+
+// What the renderers draw a particle with when its emitter has no picture: a white disc whose
+// alpha falls off smoothly from the centre to the rim, 64 × 64 pixels. Made once.
+const Image& particleDot();
 
 class ParticleEmitter : public Node {
  public:

@@ -29,6 +29,9 @@ namespace stage {
 class Texture;
 class TextureCache;
 
+// What each renderer spends at most, per frame, on uploading pictures decoded ahead.
+inline constexpr double kPrepareAheadSeconds = 0.0015;
+
 class Image;
 
 class PictureDecoder {

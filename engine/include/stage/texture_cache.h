@@ -85,6 +85,8 @@ class Texture {
   const FileSearch* const packaged_;
 
   const Image* decode(bool keep) const;
+  // Reads and decodes the file (through the packaged source, if any); null with `error` set.
+  std::unique_ptr<Image> readPixels(std::string& error) const;
   // Takes decoded pixels in, finding their uniform colour and opacity; call with pixelsMutex_ held.
   void adopt(std::unique_ptr<Image> decoded) const;
 
@@ -146,7 +148,8 @@ class UploadedTextures {
 
 // Loads textures by content name through a FileSearch and keeps them until removeAll() or
 // removeUnused(). Textures made since the last takeUndecoded() wait in a queue, so that a renderer
-// can decode and upload a new scene's pictures ahead of its first drawn frame. Thread-safe.
+// can decode and upload a new scene's pictures ahead of its first drawn frame (see PictureDecoder).
+// Thread-safe.
 class TextureCache {
  public:
   // `files` must outlive the cache.
@@ -166,11 +169,6 @@ class TextureCache {
   void removeUnused();
   // The next cached texture not decoded yet, in the order they were made; null when none waits.
   std::shared_ptr<Texture> takeUndecoded();
-  // Hands the waiting textures, in order, to `prepare` (a renderer decodes and uploads each)
-  // until `budgetSeconds` of wall time have passed; the rest wait for the next call. Returns how
-  // many it handed over. A renderer calls it at the start of each frame.
-  int prepareUndecoded(double budgetSeconds,
-                       const std::function<void(const std::shared_ptr<Texture>&)>& prepare);
   // The number of cached textures.
   size_t size() const;
 
