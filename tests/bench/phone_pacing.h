@@ -13,7 +13,8 @@
 inline bool idleAsAPhone(stage::sdl::OffscreenRenderer& out,
                          std::chrono::steady_clock::time_point start) {
   if (out.renderer().decodingPending() == 0) return false;
-  std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(1.0 / 30.0)));
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(1.0 / 30.0)));
   return true;
 }
