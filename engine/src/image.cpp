@@ -166,20 +166,54 @@ bool Image::loadPng(const std::string& path, Image& out, std::string& error) {
   return decodePng(bytes.data(), bytes.size(), out, error);
 }
 
-bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    error = "cannot open file";
-    return false;
+namespace {
+
+// A PNG file opened for its header and chunk list: its first bytes read at once (most pictures'
+// whole chunk list lies in them), anything further read where asked.
+class PngFile {
+ public:
+  explicit PngFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    if (!file_) return;
+    got_ = std::fread(head_, 1, sizeof head_, file_.get());
+    if (got_ < sizeof head_) {
+      size_ = static_cast<int64_t>(got_);  // the whole file
+    } else if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
+      size_ = std::ftell(file_.get());
+    }
   }
+
+  bool opened() const { return file_ != nullptr; }
+  // Bytes in the file; -1 when it cannot be told.
+  int64_t size() const { return size_; }
+  const uint8_t* head() const { return head_; }
+  size_t headSize() const { return got_; }
+
+  // The 8 bytes at `offset`.
+  bool read8(int64_t offset, uint8_t* out) {
+    if (offset >= 0 && offset + 8 <= static_cast<int64_t>(got_)) {
+      std::memcpy(out, head_ + offset, 8);
+      return true;
+    }
+    return std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, 8, file_.get()) == 8;
+  }
+
+ private:
+  FilePtr file_;
+  uint8_t head_[4096];
+  size_t got_ = 0;
+  int64_t size_ = -1;
+};
+
+// Checks the signature and the IHDR chunk in the first `got` bytes of a file.
+bool readHeader(const uint8_t* head, size_t got, int& w, int& h, std::string& error) {
   // Signature (8), IHDR length (4) and type (4), IHDR data (13), IHDR checksum (4).
-  uint8_t head[33];
-  const size_t got = std::fread(head, 1, sizeof head, f.get());
+  constexpr size_t kHeadSize = 33;
   if (got < sizeof kPngSignature || std::memcmp(head, kPngSignature, sizeof kPngSignature) != 0) {
     error = "not a PNG file (bad signature)";
     return false;
   }
-  if (got < sizeof head) {
+  if (got < kHeadSize) {
     error = "truncated PNG header";
     return false;
   }
@@ -213,30 +247,55 @@ bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
   return true;
 }
 
-bool checkPngChunks(const std::string& path, std::string& error) {
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    error = "cannot open file";
-    return false;
-  }
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) {
+bool checkChunks(PngFile& file, std::string& error) {
+  if (file.size() < 0) {
     error = "cannot read file";
     return false;
   }
-  const long fileSize = std::ftell(f.get());
-  uint8_t signature[8];
-  if (fileSize < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0 ||
-      std::fread(signature, 1, sizeof signature, f.get()) != sizeof signature ||
-      std::memcmp(signature, kPngSignature, sizeof kPngSignature) != 0) {
+  if (file.headSize() < sizeof kPngSignature ||
+      std::memcmp(file.head(), kPngSignature, sizeof kPngSignature) != 0) {
     error = "not a PNG file (bad signature)";
     return false;
   }
-  std::FILE* file = f.get();
-  const auto readHeader = [file](int64_t offset, uint8_t* out) {
-    return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
-           std::fread(out, 1, 8, file) == 8;
-  };
-  return walkChunks(static_cast<int64_t>(fileSize), readHeader, error);
+  return walkChunks(
+      file.size(), [&file](int64_t offset, uint8_t* out) { return file.read8(offset, out); },
+      error);
+}
+
+}  // namespace
+
+bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
+  PngFile file(path);
+  if (!file.opened()) {
+    error = "cannot open file";
+    return false;
+  }
+  return readHeader(file.head(), file.headSize(), w, h, error);
+}
+
+bool checkPngChunks(const std::string& path, std::string& error) {
+  PngFile file(path);
+  if (!file.opened()) {
+    error = "cannot open file";
+    return false;
+  }
+  return checkChunks(file, error);
+}
+
+bool readPngLayout(const std::string& path, int& w, int& h, std::string& error) {
+  PngFile file(path);
+  if (!file.opened()) {
+    error = "cannot open file";
+    return false;
+  }
+  int width = 0, height = 0;
+  if (!readHeader(file.head(), file.headSize(), width, height, error) ||
+      !checkChunks(file, error)) {
+    return false;
+  }
+  w = width;
+  h = height;
+  return true;
 }
 
 }  // namespace stage

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "background_thread.h"
 #include "stage/image.h"
 #include "stage/texture_cache.h"
 
@@ -22,6 +23,7 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::run() {
+  becomeBackgroundThread("pictures");
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });

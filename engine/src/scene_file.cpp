@@ -142,7 +142,7 @@ std::string checkPicture(const std::string& picture) {
   int w = 0;
   int h = 0;
   std::string error;
-  if (!readPngSize(path, w, h, error) || !checkPngChunks(path, error)) {
+  if (!readPngLayout(path, w, h, error)) {
     return "picture '" + picture + "' (" + path + "): " + error;
   }
   if (w > kMaxImageSide || h > kMaxImageSide) {

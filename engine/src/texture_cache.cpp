@@ -194,7 +194,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     return textures_.emplace(name, std::move(texture)).first->second;
   }
-  if (!readPngSize(path, width, height, error) || !checkPngChunks(path, error)) {
+  if (!readPngLayout(path, width, height, error)) {
     reportContentError("texture '" + name + "' (" + path + "): " + error);
     return nullptr;
   }

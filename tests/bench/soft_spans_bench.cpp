@@ -49,13 +49,18 @@ void BM_FillRow(benchmark::State& state) {
   }
 }
 
-// Upright at 3/4 of the picture's size (argument 0) or turned by about 20 degrees (1).
+// A row sampled from a 1280 × 400 picture: upright at 3/4 of its size (argument 0), upright at
+// 5/4 (a sprite popping in, 2), or turned by about 20 degrees (1). Steps in picture pixels.
 void BM_SampleRow(benchmark::State& state) {
+  struct Way {
+    double dx, dy;
+  };
+  constexpr Way kWays[] = {{1.333, 0.0}, {1.25, 0.35}, {0.8, 0.0}};
+  const Way way = kWays[state.range(0)];
   const stage::soft::Picture picture(mixedImage(1280, 400));
   std::vector<uint32_t> out(kRow);
-  const bool turned = state.range(0) != 0;
   for (auto _ : state) {
-    picture.sampleRow(0.0, 100.0, turned ? 1.25 : 1.333, turned ? 0.35 : 0.0, kRow, out.data());
+    picture.sampleRow(0.0, 100.0, way.dx, way.dy, kRow, out.data());
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -69,7 +74,7 @@ BENCHMARK(BM_CompositeRow)
     ->Args({static_cast<int>(Blend::Normal), 1})
     ->Args({static_cast<int>(Blend::Add), 1});
 BENCHMARK(BM_FillRow);
-BENCHMARK(BM_SampleRow)->Arg(0)->Arg(1);
+BENCHMARK(BM_SampleRow)->Arg(0)->Arg(1)->Arg(2);
 
 namespace {
 

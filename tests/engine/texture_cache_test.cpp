@@ -278,6 +278,11 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
   Bytes badEndLength = good;  // the pixels are all there; the IEND chunk's length is not
   for (size_t i = badEndLength.size() - 12; i < badEndLength.size() - 8; ++i)
     badEndLength[i] = 0xff;
+  // A picture whose chunk list runs beyond the first few kilobytes of the file, which the check
+  // reads at once: its later chunk headers are read where they lie.
+  const Bytes big = encodeTestPng(64, 64);
+  Bytes bigBadEndLength = big;
+  for (size_t i = big.size() - 12; i < big.size() - 8; ++i) bigBadEndLength[i] = 0xff;
   struct Case {
     const char* name;
     bool present;
@@ -295,6 +300,9 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
       {"bad_header_checksum.png", true, badIhdrCrc},
       {"no_image_data.png", true, noIdat},
       {"bad_end_length.png", true, badEndLength},
+      {"big_cut_in_image_data.png", true, Bytes(big.begin(), big.begin() + 5000)},
+      {"big_cut_before_end.png", true, Bytes(big.begin(), big.end() - 6)},
+      {"big_bad_end_length.png", true, bigBadEndLength},
   };
   stage::TextureCache cache(files_);
   for (const Case& c : cases) {
@@ -319,6 +327,10 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
   // Not remembered as failures: once the file is fixed it loads.
   write("cut_before_end.png", good);
   EXPECT_NE(cache.get("cut_before_end.png"), nullptr);
+  write("big_cut_before_end.png", big);
+  const auto bigTexture = cache.get("big_cut_before_end.png");
+  ASSERT_NE(bigTexture, nullptr);
+  EXPECT_EQ(bigTexture->width(), 64);
 }
 
 TEST_F(TextureCacheTest, UndecodablePixelsAreReportedOnce) {

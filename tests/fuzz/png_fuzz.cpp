@@ -1,8 +1,9 @@
 // libFuzzer target for PNG reading: any bytes a picture file of the content pack could hold.
 //
 // The input is the file as it lies in the pack; the seeds are pictures of the shipped pack. The
-// texture cache sizes a sprite from the header (readPngSize, checkPngChunks) and decodes the
-// pixels later (Image::decodePng): the two readings must agree. A picture that decodes has a
+// texture cache sizes a sprite from the header and chunk list (readPngLayout: readPngSize and
+// checkPngChunks through one opening of the file) and decodes the pixels later
+// (Image::decodePng): the readings must agree. A picture that decodes has a
 // header that reads, a chunk list that checks, and the decoded size is the header's; a header
 // that is refused is never decoded either. (A header that reads while the pixels do not decode,
 // a truncated or damaged IDAT, is allowed: the sprite then shows nothing.)
@@ -52,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string chunkError;
   const bool chunks = header && stage::checkPngChunks(path, chunkError);
   check(header == headerError.empty(), "the header's answer and its error disagree");
+  // The texture cache's one-opening check answers as the two checks in turn.
+  int lw = -1, lh = -1;
+  std::string layoutError;
+  const bool layout = stage::readPngLayout(path, lw, lh, layoutError);
+  check(layout == (header && chunks), "the one-opening check disagrees with the two checks");
+  check(layoutError == (header ? chunkError : headerError), "the one-opening check's error");
+  if (layout) check(lw == w && lh == h, "the one-opening check's size");
+  if (!layout) check(lw == -1 && lh == -1, "a refused layout changed the size");
   if (header) check(w >= 1 && h >= 1, "a header with no size");
   if (!header) check(w == -1 && h == -1, "a refused header changed the size");
   if (header && static_cast<int64_t>(w) * h > kMaxDecodedPixels) return 0;

@@ -359,6 +359,58 @@ TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
   EXPECT_TRUE(near(at(300 + 27, 100), {0, 255, 0, 255})) << "1.4 × 40 wide";
 }
 
+TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
+  // An opaque picture that is not of one colour, blown up over the whole canvas.
+  std::vector<uint8_t> pixels(40 * 40 * 4, 255);
+  pixels[0] = 0;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 40;
+  image.height = 40;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("wall.png").c_str(), 0, pixels.data(), 0,
+                                      nullptr));
+  addSprite("green.png", {100, 100});
+  stage::Sprite* backdrop = addSprite("backdrop.png", {480, 320});
+  stage::Sprite* bar = addSprite("bar.png", {480, 600});
+  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  offscreen.renderer().setClearColor({0, 0, 255});
+  struct Case {
+    const char* what;
+    Vec2 at;
+    uint8_t opacity;
+    int quads;
+    Color4B corner;  // the top-left pixel
+    Color4B under;   // where the green square is
+  };
+  const Case cases[] = {
+      {"covering", {480, 320}, 255, 2, {255, 0, 0, 255}, {255, 0, 0, 255}},
+      {"a pixel short", {481, 320}, 255, 3, {0, 0, 255, 255}, {255, 0, 0, 255}},
+      {"see-through", {480, 320}, 254, 3, {254, 0, 1, 255}, {254, 1, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backdrop->setPosition(c.at);
+    backdrop->setOpacity(c.opacity);
+    offscreen.draw(stage::runner());
+    frame_ = offscreen.capture();
+    EXPECT_EQ(offscreen.renderer().lastFrame().quads, c.quads);
+    EXPECT_TRUE(near(frame_.pixel(0, 0), c.corner, 1));
+    EXPECT_TRUE(near(at(100, 100), c.under, 1));
+    EXPECT_TRUE(near(at(480, 600), {0, 0, 255, 255})) << "what is above is drawn";
+  }
+  // A picture (not a fill) covering the canvas once scaled.
+  backdrop->setPicture("wall.png");
+  backdrop->setPosition({480, 320});
+  backdrop->setOpacity(255);
+  backdrop->setScale(30.0f);
+  bar->setVisible(false);
+  offscreen.draw(stage::runner());
+  frame_ = offscreen.capture();
+  EXPECT_EQ(offscreen.renderer().lastFrame().quads, 1);
+  EXPECT_TRUE(near(at(100, 100), {255, 255, 255, 255}));
+}
+
 TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {
   addSprite("red.png", {100, 100});
   const std::string path = assets_.file("shot.png");

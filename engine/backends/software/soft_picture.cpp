@@ -159,7 +159,80 @@ void keepInside(int64_t f, int64_t step, int64_t limit, int& lo, int& hi) {
   hi = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(hi, last + 1), lo, hi));
 }
 
+// The vertical half of a bilinear sample for `n` neighbouring pixels: `top` and `bottom` mixed
+// at wy / 256 towards `bottom`, each channel rounded down as in bilinearAt.
+void mixDown(const uint32_t* top, const uint32_t* bottom, uint32_t wy, int n, uint32_t* out) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+  const __m128i up = _mm_set1_epi16(static_cast<short>(256 - wy));
+  auto mix = [&](__m128i t, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, up), _mm_mullo_epi16(b, down)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+    const __m128i lo = mix(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = lerp(top[i], bottom[i], wy);
+}
+
+// The horizontal half: pixel i of `out` mixes mixed[x] and mixed[x + 1] at the 16.16 position
+// fx + i·sx (relative to `mixed`).
+void mixAcross(const uint32_t* mixed, int32_t fx, int32_t sx, int n, uint32_t* out) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Two output pixels a round: each pair of neighbours in 16-bit lanes, weighted, halves added.
+  auto weighted = [&](int32_t at) {
+    const __m128i pair = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + (at >> 16))), zero);
+    const auto across = static_cast<short>((at >> 8) & 0xFF);
+    return _mm_mullo_epi16(pair,
+                           _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - across)),
+                                              _mm_set1_epi16(across)));
+  };
+  for (; i + 2 <= n; i += 2, fx += 2 * sx) {
+    const __m128i a = weighted(fx), b = weighted(fx + sx);
+    const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+  }
+#endif
+  for (; i < n; ++i, fx += sx) {
+    const int x = fx >> 16;
+    out[i] = lerp(mixed[x], mixed[x + 1], static_cast<uint32_t>(fx >> 8) & 0xFF);
+  }
+}
+
 }  // namespace
+
+void Picture::sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* out) const {
+  // One pair of rows for the whole run: mixed down once over the columns the run reads, then
+  // across, unless the run skips most columns (a picture drawn at under half its size).
+  const int first = std::min(fx, fx + sx * (n - 1)) >> 16;
+  const int last = (std::max(fx, fx + sx * (n - 1)) >> 16) + 1;
+  const uint32_t* top = row(fy >> 16);
+  const uint32_t* bottom = top + width_;
+  const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
+  const int columns = last - first + 1;
+  if (columns > 2 * n) {
+    for (int i = 0; i < n; ++i, fx += sx) {
+      const int x0 = fx >> 16;
+      out[i] = bilinearAt(top + x0, bottom + x0, static_cast<uint32_t>(fx >> 8) & 0xFF, wy);
+    }
+    return;
+  }
+  thread_local std::vector<uint32_t> mixed;
+  if (mixed.size() < static_cast<size_t>(columns) + 1)
+    mixed.resize(static_cast<size_t>(columns) + 1);
+  mixDown(top + first, bottom + first, wy, columns, mixed.data());
+  mixAcross(mixed.data(), fx - (first << 16), sx, n, out);
+}
 
 void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_t* out) const {
   if (n <= 0) return;
@@ -205,15 +278,7 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_
   auto fx = static_cast<int32_t>(fx0 + int64_t{sx} * lo);
   auto fy = static_cast<int32_t>(fy0 + int64_t{sy} * lo);
   if (sy == 0) {
-    // One pair of rows for the whole run (an upright picture drawn at another size).
-    const uint32_t* top = row(fy >> 16);
-    const uint32_t* bottom = top + width_;
-    const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
-    for (int i = lo; i < hi; ++i, fx += sx) {
-      const int x0 = fx >> 16;
-      const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 0xFF;
-      out[i] = bilinearAt(top + x0, bottom + x0, wx, wy);
-    }
+    sampleAcross(fx, sx, fy, hi - lo, out + lo);
   } else {
     for (int i = lo; i < hi; ++i, fx += sx, fy += sy) {
       const uint32_t* top = row(fy >> 16) + (fx >> 16);

@@ -47,6 +47,10 @@ class Picture {
   size_t copyBytes() const;
 
  private:
+  // An upright run of `n` samples from 16.16 position (fx, fy) in steps of sx, every sample and
+  // its right and lower neighbours inside the picture.
+  void sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* out) const;
+
   struct Key {
     int w = 0, h = 0;
     bool mirrorX = false, mirrorY = false;

@@ -110,15 +110,22 @@ void Renderer::clear() {
 void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   ++frame_;
   if (!canvas_.pixels || canvas_.width <= 0 || canvas_.height <= 0) return;
-  clear();
-  if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) return;
+  if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) {
+    clear();
+    return;
+  }
   scaleX_ = static_cast<float>(canvas_.width) / designSize.width;
   scaleY_ = static_cast<float>(canvas_.height) / designSize.height;
 
   order_.clear();
   collectDrawOrder(root, order_, true);
+  // What lies under an opaque backdrop covering the whole canvas is never seen, the clear
+  // colour included.
+  const size_t first = lastCover();
+  if (first == order_.size()) clear();
   const float height = static_cast<float>(canvas_.height);
-  for (Node* node : order_) {
+  for (size_t i = first == order_.size() ? 0 : first; i < order_.size(); ++i) {
+    Node* node = order_[i];
     if (node->displayedOpacity() == 0) continue;
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
       if (!sprite->texture()) continue;
@@ -136,14 +143,48 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   }
 }
 
-void Renderer::drawSprite(Sprite& sprite, const PixelPlacement& at) {
-  Picture* picture = pictureFor(sprite.texture());  // decodes first, finding a single colour
-  const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
-  if (!picture && !uniform) return;
+Renderer::Quad Renderer::spriteQuad(const Sprite& sprite, const PixelPlacement& at) {
   const Size size = sprite.contentSize();
   Quad quad{{at.apply(0, size.height), at.apply(size.width, size.height), at.apply(0, 0),
              at.apply(size.width, 0)}};
   if (sprite.flippedX()) std::swap(quad.u0, quad.u1);
+  return quad;
+}
+
+size_t Renderer::lastCover() {
+  const float height = static_cast<float>(canvas_.height);
+  for (size_t i = order_.size(); i-- > 0;) {
+    auto* sprite = dynamic_cast<Sprite*>(order_[i]);
+    if (!sprite || !sprite->texture() || sprite->displayedOpacity() != 255) continue;
+    const Quad quad = spriteQuad(
+        *sprite, PixelPlacement(sprite->nodeToWorldTransform(), scaleX_, scaleY_, height));
+    if (!upright(quad) || !covers(quad)) continue;
+    const Picture* picture = pictureFor(sprite->texture());
+    const std::optional<Color4B> uniform = sprite->texture()->uniformColor();
+    if ((picture && picture->opaque()) || (uniform && uniform->a == 255)) return i;
+  }
+  return order_.size();
+}
+
+bool Renderer::upright(const Quad& quad) {
+  const float slack = 1e-3f;
+  return std::fabs(quad.p[1].y - quad.p[0].y) < slack &&
+         std::fabs(quad.p[2].x - quad.p[0].x) < slack;
+}
+
+bool Renderer::covers(const Quad& quad) const {
+  // The pixels drawUpright fills: edges rounded to the nearest.
+  const float left = std::min(quad.p[0].x, quad.p[1].x), right = std::max(quad.p[0].x, quad.p[1].x);
+  const float top = std::min(quad.p[0].y, quad.p[2].y), bottom = std::max(quad.p[0].y, quad.p[2].y);
+  return std::lround(left) <= 0 && std::lround(top) <= 0 && std::lround(right) >= canvas_.width &&
+         std::lround(bottom) >= canvas_.height;
+}
+
+void Renderer::drawSprite(Sprite& sprite, const PixelPlacement& at) {
+  Picture* picture = pictureFor(sprite.texture());  // decodes first, finding a single colour
+  const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
+  if (!picture && !uniform) return;
+  const Quad quad = spriteQuad(sprite, at);
   const Color3B tint = sprite.color();
   const Modulate m = Modulate::of(tint.r, tint.g, tint.b, sprite.displayedOpacity());
   if (uniform) {
@@ -176,10 +217,7 @@ void Renderer::drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
 
 void Renderer::drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
                         const Modulate& m) {
-  const float slack = 1e-3f;
-  const bool upright =
-      std::fabs(quad.p[1].y - quad.p[0].y) < slack && std::fabs(quad.p[2].x - quad.p[0].x) < slack;
-  if (upright) {
+  if (upright(quad)) {
     drawUpright(quad, picture, color, blend, m);
   } else {
     drawTurned(quad, picture, color, blend, m);

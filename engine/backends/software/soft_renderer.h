@@ -12,7 +12,8 @@
 // is drawn row by row from the picture itself or from a copy made at its drawn size (see
 // soft_picture.h); only turned quads are sampled pixel by pixel. An opaque picture drawn fully
 // opaque is copied without blending; a picture of one uniform colour is filled, never
-// uploaded. Rows are composited four pixels at a time where the machine has SSE2.
+// uploaded. Nothing under an opaque backdrop that covers the whole canvas is drawn, nor is the
+// canvas cleared then. Rows are composited four pixels at a time where the machine has SSE2.
 //
 // Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
 // or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
@@ -84,6 +85,14 @@ class Renderer {
   // made it already); null when it cannot be had or is of one colour.
   Picture* pictureFor(const std::shared_ptr<Texture>& texture,
                       std::shared_ptr<Picture> converted = nullptr);
+  // Where `sprite` lies on the canvas.
+  static Quad spriteQuad(const Sprite& sprite, const PixelPlacement& at);
+  // The index in order_ of the last sprite that hides the whole canvas (opaque, upright, covering
+  // every pixel), from which drawing starts; order_.size() when there is none.
+  size_t lastCover();
+  static bool upright(const Quad& quad);
+  // Whether an upright quad covers every pixel of the canvas.
+  bool covers(const Quad& quad) const;
   void drawSprite(Sprite& sprite, const PixelPlacement& at);
   void drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at);
   // Draws `quad` from `picture`, or filled with `color` (premultiplied) when `picture` is null.

@@ -57,4 +57,9 @@ bool readPngSize(const std::string& path, int& w, int& h, std::string& error);
 // chunk lies inside the file and that there is image data; catches truncated files cheaply.
 bool checkPngChunks(const std::string& path, std::string& error);
 
+// Both checks above through one opening of the file (what the texture cache does for each new
+// picture): the size as readPngSize, then the chunk list as checkPngChunks; the first failure is
+// described in `error`, and w and h are set only when both hold.
+bool readPngLayout(const std::string& path, int& w, int& h, std::string& error);
+
 }  // namespace stage

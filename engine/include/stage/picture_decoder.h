@@ -12,7 +12,8 @@
 // Threads: the decoding thread touches only the textures themselves (Texture is thread-safe for
 // its pixels) and never holds the last reference to one: a texture the game drops while it is
 // queued dies on the rendering thread, in prepare() or in the destructor, so a backend's deleter
-// always runs where its context lives.
+// always runs where its context lives. The thread, named "pictures", runs at background priority,
+// so that waking it does not take a busy core from the frame thread.
 #pragma once
 
 #include <condition_variable>
