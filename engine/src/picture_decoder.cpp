@@ -50,23 +50,30 @@ void PictureDecoder::run() {
 }
 
 int PictureDecoder::prepare(TextureCache& cache, double budgetSeconds, const Upload& upload) {
-  const auto start = std::chrono::steady_clock::now();
+  startDecoding();  // what the last frame queued, when it was not started then
+  const int handed = handBack(budgetSeconds, upload);
   take(cache);
-  const double spent =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return handBack(budgetSeconds - spent, upload);
+  return handed;
 }
 
 void PictureDecoder::take(TextureCache& cache) {
   std::vector<std::weak_ptr<Texture>> made;
   while (std::shared_ptr<Texture> texture = cache.takeUndecoded()) made.push_back(texture);
-  if (!made.empty()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queued_.insert(queued_.end(), made.begin(), made.end());
-    }
-    wake_.notify_one();
+  if (made.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  taken_.insert(taken_.end(), made.begin(), made.end());
+}
+
+void PictureDecoder::startDecoding() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (taken_.empty()) return;
+    queued_.insert(queued_.end(), taken_.begin(), taken_.end());
+    taken_.clear();
   }
+  // Waking a sleeping thread is a system call, and on some machines a costly one: made once the
+  // frame is done, not during it.
+  wake_.notify_one();
 }
 
 int PictureDecoder::handBack(double budgetSeconds, const Upload& upload) {
@@ -103,13 +110,14 @@ int PictureDecoder::handBack(double budgetSeconds, const Upload& upload) {
 }
 
 void PictureDecoder::waitIdle() {
+  startDecoding();
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [this] { return queued_.empty() && !busy_; });
 }
 
 size_t PictureDecoder::pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return queued_.size() + decoded_.size() + (busy_ ? 1 : 0);
+  return taken_.size() + queued_.size() + decoded_.size() + (busy_ ? 1 : 0);
 }
 
 }  // namespace stage

@@ -59,6 +59,7 @@ jboolean JNICALL nativeDrawFrame(JNIEnv* env, jclass) {
   return guarded(env, "nativeDrawFrame", []() -> jboolean {
     if (!renderer().hasContext()) return JNI_FALSE;
     renderer().draw(stage::runner());
+    renderer().frameShown();  // Java swaps the buffers next
     return JNI_TRUE;
   });
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,6 +384,21 @@ TEST_F(TextureCacheTest, TheDecoderDecodesOnItsThreadAndHandsPicturesBackInOrder
   EXPECT_EQ(decoder.handBack(0.0, uploads.upload()), 1);
   EXPECT_EQ(decoder.prepare(cache, 0.0, uploads.upload()), 1);
   EXPECT_EQ(uploads.names, (std::vector<std::string>{"d.png", "e.png"}));
+}
+
+TEST_F(TextureCacheTest, TheDecoderStartsOnQueuedPicturesOnlyWhenTold) {
+  write("a.png", encodeTestPng(40, 30));
+  stage::TextureCache cache(files_);
+  auto a = cache.get("a.png");
+  stage::PictureDecoder decoder;
+  decoder.take(cache);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(a->decoded()) << "queued during a frame, left for when it is done";
+  EXPECT_EQ(decoder.pending(), 1u);
+  decoder.startDecoding();
+  for (int i = 0; i < 2000 && !a->decoded(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(a->decoded()) << "decoded once started, with no one waiting for it";
 }
 
 TEST_F(TextureCacheTest, TheDecoderSkipsPicturesDecodedMeanwhileAndNeverDestroysOne) {

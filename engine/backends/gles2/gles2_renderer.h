@@ -13,16 +13,18 @@
 // Textures are uploaded into the texture's backend handle slot, so a texture dropped by the
 // texture cache deletes its GL texture with it (on the thread that owns the context: on Android
 // the GL thread, which is also the logic thread). The texture cache's new pictures (a scene being
-// built, or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and
+// built, or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), started
+// once the frame that found them is drawn (frameShown()), and
 // each draw() first uploads those decoded since, for at most 1.5 ms; a picture not uploaded by
 // its first drawn frame is uploaded then. The decoded pixels are freed after the upload unless a
 // pixel hit test asked for them.
 //
 // Context life. Every GL call needs the context current on the calling thread. The owner calls
 // contextCreated() once a context is current (the surface was created), setViewport() when the
-// surface's size is known, draw() each frame, and contextLost() when the context is gone (Android
-// drops it when the app is paused): every GL object of the old context is then forgotten without
-// a GL call, and the next contextCreated() makes new ones; pictures are uploaded again on use.
+// surface's size is known, draw() and frameShown() each frame, and contextLost() when the context
+// is gone (Android drops it when the app is paused): every GL object of the old context is then
+// forgotten without a GL call, and the next contextCreated() makes new ones; pictures are uploaded
+// again on use.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,9 @@ class Renderer {
 
   // Clears the viewport and draws the runner's current frame into it. Does not swap buffers.
   void draw(const SceneRunner& runner);
+  // Call once the frame is drawn: the decoding thread starts on the new pictures the frame
+  // found, between frames (else at the next draw()).
+  void frameShown() { decoder_.startDecoding(); }
   // As draw(), for any tree: `root` (may be null) in draw order, stretched from `designSize`,
   // then a black overlay of opacity `fade` (0 = none).
   void drawTree(Node* root, Size designSize, uint8_t fade);

@@ -38,6 +38,10 @@ class OffscreenRenderer {
   bool writePng(const std::string& path) const;
 
   soft::Renderer& renderer() { return *renderer_; }
+  // After a frame drawn in a loop, before idling until the next (see soft::Renderer).
+  void frameShown() {
+    if (renderer_) renderer_->frameShown();
+  }
   SDL_Surface* surface() const { return surface_; }
 
  private:

@@ -8,7 +8,8 @@
 // to the whole output (exact fit); design y points up.
 //
 // Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
-// or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
+// or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), started once
+// the frame that found them is presented (frameShown()), and each
 // draw() first uploads those decoded since, for at most kPrepareAheadSeconds of the frame; a
 // picture not prepared by its first drawn frame is decoded then. Uploads are kept in the texture's
 // backend handle, so a texture dropped by the texture cache frees its SDL_Texture with it; the
@@ -67,6 +68,9 @@ class Renderer {
   const FrameStats& lastFrame() const { return stats_; }
   // Waits until the pictures handed to the decoding thread so far are decoded (tests).
   void finishDecoding() { decoder_.waitIdle(); }
+  // Call once the frame is presented: the decoding thread starts on the new pictures the frame
+  // found, between frames (else at the next draw()).
+  void frameShown() { decoder_.startDecoding(); }
 
   SDL_Renderer* target() const { return target_; }
 

@@ -212,6 +212,7 @@ void Window::drawFrame() {
     }
   }
   SDL_RenderPresent(sdlRenderer_);
+  renderer_->frameShown();
 }
 
 bool Window::writeScreenshot(const std::string& pngPath) {

@@ -16,8 +16,9 @@
 // canvas cleared then. Rows are composited four pixels at a time where the machine has SSE2.
 //
 // Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
-// or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), and each
-// draw() first uploads those decoded since, for at most kPrepareAheadSeconds; a picture not
+// or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), started once
+// the frame that found them is shown (frameShown()), and each draw() first uploads those decoded
+// since, for at most kPrepareAheadSeconds; a picture not
 // prepared by its first drawn frame is prepared then. The upload lives in the
 // texture's backend slot, so a texture the cache drops frees it too; the decoded pixels are then
 // freed unless a pixel hit test asked for them.
@@ -69,6 +70,10 @@ class Renderer {
     int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
   };
   const FrameStats& lastFrame() const { return stats_; }
+  // Call once the frame is shown, before idling until the next: the decoding thread starts on
+  // the new pictures the frame found, so that its work falls between frames (else it starts at
+  // the next draw()).
+  void frameShown() { decoder_.startDecoding(); }
   // Waits until the pictures handed to the decoding thread so far are decoded (tests).
   void finishDecoding() { decoder_.waitIdle(); }
   // Pictures handed to the decoding thread and not uploaded yet.
