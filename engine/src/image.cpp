@@ -1,8 +1,12 @@
 #include "stage/image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -168,38 +172,50 @@ bool Image::loadPng(const std::string& path, Image& out, std::string& error) {
 
 namespace {
 
-// A PNG file opened for its header and chunk list: its first bytes read at once (most pictures'
-// whole chunk list lies in them), anything further read where asked.
+// A PNG file opened for its header and chunk list, with as few system calls as can be (a scene
+// build makes a hundred of these): its first bytes read at once (most pictures' whole chunk list
+// lies in them), the size asked only of a longer file, anything further read where asked.
 class PngFile {
  public:
-  explicit PngFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-    if (!file_) return;
-    got_ = std::fread(head_, 1, sizeof head_, file_.get());
+  explicit PngFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (got_ < sizeof head_) {
+      const ssize_t n = ::read(fd_, head_ + got_, sizeof head_ - got_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got_ += static_cast<size_t>(n);
+    }
+    struct stat info;
     if (got_ < sizeof head_) {
       size_ = static_cast<int64_t>(got_);  // the whole file
-    } else if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
-      size_ = std::ftell(file_.get());
+    } else if (::fstat(fd_, &info) == 0) {
+      size_ = static_cast<int64_t>(info.st_size);
     }
   }
+  ~PngFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PngFile(const PngFile&) = delete;
+  PngFile& operator=(const PngFile&) = delete;
 
-  bool opened() const { return file_ != nullptr; }
+  bool opened() const { return fd_ >= 0; }
   // Bytes in the file; -1 when it cannot be told.
   int64_t size() const { return size_; }
   const uint8_t* head() const { return head_; }
   size_t headSize() const { return got_; }
 
   // The 8 bytes at `offset`.
-  bool read8(int64_t offset, uint8_t* out) {
-    if (offset >= 0 && offset + 8 <= static_cast<int64_t>(got_)) {
+  bool read8(int64_t offset, uint8_t* out) const {
+    if (offset < 0) return false;
+    if (offset + 8 <= static_cast<int64_t>(got_)) {
       std::memcpy(out, head_ + offset, 8);
       return true;
     }
-    return std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) == 0 &&
-           std::fread(out, 1, 8, file_.get()) == 8;
+    return ::pread(fd_, out, 8, static_cast<off_t>(offset)) == 8;
   }
 
  private:
-  FilePtr file_;
+  const int fd_;
   uint8_t head_[4096];
   size_t got_ = 0;
   int64_t size_ = -1;

@@ -175,6 +175,10 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     reportContentError("texture '" + name + "': file not found");
     return nullptr;
   }
+  if (const std::optional<PictureIndex::Size> listed = indexedSize(path)) {
+    return add(name, std::make_shared<Texture>(name, path, listed->width, listed->height,
+                                               files_.onFilesystem() ? nullptr : &files_));
+  }
   int width = 0;
   int height = 0;
   std::string error;
@@ -204,12 +208,35 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     return nullptr;
   }
 
-  auto texture = std::make_shared<Texture>(name, path, width, height);
+  return add(name, std::make_shared<Texture>(name, path, width, height));
+}
+
+std::shared_ptr<Texture> TextureCache::add(const std::string& name,
+                                           std::shared_ptr<Texture> texture) {
   std::lock_guard<std::mutex> lock(mutex_);
   // Another thread may have loaded the same name meanwhile; its texture wins.
   auto [it, added] = textures_.emplace(name, std::move(texture));
   if (added) undecoded_.push_back(it->second);
   return it->second;
+}
+
+std::optional<PictureIndex::Size> TextureCache::indexedSize(const std::string& path) {
+  const std::string root = files_.root();
+  std::lock_guard<std::mutex> lock(indexMutex_);
+  if (!indexRead_ || indexRoot_ != root) {
+    indexRead_ = true;
+    indexRoot_ = root;
+    index_ = PictureIndex();
+    std::string text, error;
+    if (files_.readText(kPictureIndexName, text)) {
+      index_ = PictureIndex::parse(text, error);
+      if (!error.empty()) reportContentError(error + " (the index is not used)");
+    }
+  }
+  if (index_.size() == 0) return std::nullopt;
+  const std::string prefix = root.empty() ? "" : root.back() == '/' ? root : root + "/";
+  if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  return index_.find(path.substr(prefix.size()));
 }
 
 void TextureCache::pruneUndecoded() {

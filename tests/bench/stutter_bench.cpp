@@ -7,15 +7,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "bench_game.h"
 #include "phone_pacing.h"
 #include "sdl_offscreen.h"
 #include "shared/activity_frame.h"
+#include "stage/file_search.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
+#include "stage/texture_cache.h"
 #include "support/test_support.h"
 
 namespace {
@@ -133,6 +138,26 @@ void BM_SceneBuildToFirstFrame(benchmark::State& state) {
   }
 }
 
+// What a scene build spends on each new picture: its texture made from the file's header and
+// chunk list (the pixels come later), for the first 200 pictures of the pack's manifest, in a
+// cache that has none of them yet. Figure per picture.
+void BM_NewPictureSized(benchmark::State& state) {
+  std::vector<std::string> names;
+  std::ifstream manifest(std::string(NURSERY_ASSET_DIR) + "/.content-manifest");
+  for (std::string line; names.size() < 200 && std::getline(manifest, line);) {
+    if (line.size() > 4 && line.compare(line.size() - 4, 4, ".png") == 0) names.push_back(line);
+  }
+  stage::FileSearch files(NURSERY_ASSET_DIR);
+  for (auto _ : state) {
+    stage::TextureCache cache(files);
+    for (const std::string& name : names) benchmark::DoNotOptimize(cache.get(name));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+  state.counters["us_per_picture"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * static_cast<int64_t>(names.size())),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
 // The spa with its level-end overlay up, at the output size given.
 void BM_LevelEndFrame(benchmark::State& state) {
   BenchGame game;
@@ -155,6 +180,7 @@ void BM_LevelEndFrame(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_NewPictureSized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_MenuToHub)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_HubToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -103,4 +103,27 @@ TEST(FileSourceTest, PicturesAreDecodedFromTheSourceAndReadAgainAfterRelease) {
   EXPECT_EQ(cache.get("absent.png"), nullptr);
 }
 
+TEST(FileSourceTest, PicturesTheIndexListsAreReadOnlyWhenDecoded) {
+  auto source = std::make_shared<MemorySource>();
+  source->files["pictures/red.png"] = pngBytes(6, 4, 0xff0000ffu);
+  source->files["pictures/blue.png"] = pngBytes(2, 2, 0x0000ffffu);
+  source->put("pictures.index",
+              "nursery-picture-index 1\n6 4 pictures/red.png\n2 2 pictures/blue.png\n");
+  stage::FileSearch files("");
+  files.addSearchPath("pictures");
+  files.setSource(source);
+  stage::TextureCache cache(files);
+
+  std::shared_ptr<stage::Texture> red = cache.get("red.png");
+  std::shared_ptr<stage::Texture> blue = cache.get("blue.png");
+  ASSERT_NE(red, nullptr);
+  ASSERT_NE(blue, nullptr);
+  EXPECT_EQ(red->width(), 6);
+  EXPECT_EQ(source->reads, 1) << "the index alone: no picture is read, none decoded";
+  EXPECT_FALSE(red->decoded());
+  ASSERT_TRUE(red->decodeAhead()) << "as the renderer's decoding thread does";
+  EXPECT_EQ(source->reads, 2);
+  EXPECT_EQ(red->pixels()->pixel(5, 3).r, 255);
+}
+
 }  // namespace

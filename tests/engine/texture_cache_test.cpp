@@ -334,6 +334,45 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
   EXPECT_EQ(bigTexture->width(), 64);
 }
 
+TEST_F(TextureCacheTest, APictureTheIndexListsIsSizedWithoutOpeningItsFile) {
+  write("listed.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+  write("misc/found.png", encodeTestPng(3, 2));
+  write("unlisted.png", Bytes{'n', 'o'});
+  const std::string index = "nursery-picture-index 1\n7 5 listed.png\n30 20 misc/found.png\n";
+  write(stage::kPictureIndexName, Bytes(index.begin(), index.end()));
+  stage::TextureCache cache(files_);
+  auto listed = cache.get("listed.png");
+  ASSERT_NE(listed, nullptr) << "sized from the index: the file is not read yet";
+  EXPECT_EQ(listed->width(), 7);
+  EXPECT_EQ(listed->height(), 5);
+  auto found = cache.get("found.png");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->width(), 30) << "listed by the path the name resolves to";
+  EXPECT_TRUE(contentErrors_.empty());
+  EXPECT_EQ(cache.get("unlisted.png"), nullptr) << "checked from its file, as without an index";
+  ASSERT_EQ(contentErrors_.size(), 1u);
+
+  contentErrors_.clear();
+  EXPECT_EQ(listed->pixels(), nullptr);
+  ASSERT_EQ(contentErrors_.size(), 1u) << "what the file holds is found when it is decoded";
+  EXPECT_NE(contentErrors_[0].find("listed.png"), std::string::npos) << contentErrors_[0];
+}
+
+TEST_F(TextureCacheTest, AMalformedIndexIsReportedOnceAndNotUsed) {
+  write("a.png", encodeTestPng(4, 3));
+  write("b.png", encodeTestPng(2, 2));
+  const std::string index = "nursery-picture-index 1\n40 30 a.png\nb.png\n";
+  write(stage::kPictureIndexName, Bytes(index.begin(), index.end()));
+  stage::TextureCache cache(files_);
+  auto a = cache.get("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width(), 4) << "sized from the file";
+  ASSERT_NE(cache.get("b.png"), nullptr);
+  ASSERT_EQ(contentErrors_.size(), 1u);
+  EXPECT_NE(contentErrors_[0].find("pictures.index line 3"), std::string::npos)
+      << contentErrors_[0];
+}
+
 TEST_F(TextureCacheTest, UndecodablePixelsAreReportedOnce) {
   write("broken.png", encodeTestPng(5, 3, /*breakZlib=*/true));
   stage::TextureCache cache(files_);

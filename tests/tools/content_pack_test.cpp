@@ -13,6 +13,7 @@
 #include "pack_checker.h"
 #include "pack_sources.h"
 #include "stage/image.h"
+#include "stage/picture_index.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -182,6 +183,21 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
     EXPECT_EQ(h, e.h) << e.name;
     EXPECT_TRUE(stage::checkPngChunks(assets.file(e.name), error)) << e.name << ": " << error;
   }
+  // The picture index lists every picture with its file's size, and nothing else.
+  std::string indexText;
+  {
+    const std::vector<uint8_t> bytes = readBytes(assets.file(stage::kPictureIndexName));
+    indexText.assign(bytes.begin(), bytes.end());
+  }
+  std::string indexError;
+  const stage::PictureIndex index = stage::PictureIndex::parse(indexText, indexError);
+  EXPECT_EQ(indexError, "");
+  EXPECT_EQ(index.size(), 40u);
+  const auto listed = index.find("1st scene/popup 1.png");
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->width, 37);
+  EXPECT_EQ(listed->height, 21);
+  EXPECT_FALSE(index.find("completion.mp3").has_value());
   stage::Image black;
   std::string error;
   ASSERT_TRUE(stage::Image::loadPng(assets.file("black.png"), black, error)) << error;
@@ -257,6 +273,18 @@ TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {
   EXPECT_FALSE(check.ok());
   ASSERT_EQ(check.problems.size(), 1u) << joined(check.problems);
   EXPECT_TRUE(mentions(check.problems, {"scenes/spa.csb", "'spa/kid.png'", "not found"}))
+      << joined(check.problems);
+
+  // A picture changed behind the builder's back no longer has the size the game sizes it by.
+  content.writeText("scenes/spa.csb", sceneWithSprites({"spa/bg.png"}));
+  fs::last_write_time(content.file("scenes/spa.csb"),
+                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  ASSERT_TRUE(build(content, assets).ok);
+  EXPECT_TRUE(content::checkContentPack(assets.path()).ok());
+  assets.writePng("spa/bg.png", 50, 64, 0xff0000ffu);
+  check = content::checkContentPack(assets.path());
+  EXPECT_FALSE(check.ok());
+  EXPECT_TRUE(mentions(check.problems, {"spa/bg.png", "pictures.index gives 96x64", "50x64"}))
       << joined(check.problems);
 }
 

@@ -11,11 +11,14 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "art_library.h"
 #include "file_bytes.h"
 #include "mp3.h"
 #include "stage/file_search.h"
+#include "stage/image.h"
+#include "stage/picture_index.h"
 
 namespace content {
 namespace {
@@ -150,6 +153,21 @@ class Planner {
   std::map<std::string, size_t> byFoldedName_;
 };
 
+// The picture index of the pictures the jobs left in `assetDir`: each sound PNG's size, read
+// from its header (one that does not read is left out, for the game to report when it loads it).
+std::string pictureIndex(const fs::path& assetDir, const std::vector<Job>& jobs) {
+  std::unordered_map<std::string, stage::PictureIndex::Size> sizes;
+  for (const Job& job : jobs) {
+    if (!hasExtension(job.output, ".png")) continue;
+    int width = 0, height = 0;
+    std::string error;
+    if (stage::readPngLayout((assetDir / job.output).string(), width, height, error)) {
+      sizes[job.output] = {width, height};
+    }
+  }
+  return stage::PictureIndex::write(sizes);
+}
+
 // True when `out` is a file at least as new as its source and `notBefore`; a copy must also
 // have its source's size, which catches a source restored with an old time.
 bool upToDate(const Job& job, const fs::path& out, fs::file_time_type sourceTime,
@@ -278,6 +296,10 @@ BuildResult buildContentPack(const BuildOptions& options) {
           {Job::Copy, folder.outputFolder + file, origin, contentDir / origin, 0, folder.count});
     }
   }
+  for (const char* reserved : {kManifestName, kSoundStyleName, stage::kPictureIndexName}) {
+    if (plan.produces(reserved))
+      plan.fail(std::string("'") + reserved + "': the builder's own file");
+  }
   if (!result.errors.empty()) return result;
 
   // Folders first, on one thread; then the outputs, on many.
@@ -361,6 +383,10 @@ BuildResult buildContentPack(const BuildOptions& options) {
   for (const Job& job : jobs) list += job.output + "\n";
   std::string error;
   if (!writeAtomically(manifest, list.data(), list.size(), error)) result.errors.push_back(error);
+  const std::string index = pictureIndex(assetDir, jobs);
+  if (!writeAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(), error)) {
+    result.errors.push_back(error);
+  }
   // Only once every sound is made the new way; until then the next build makes them all again.
   if (restyled && result.errors.empty() &&
       !writeAtomically(soundStyleFile, options.soundStyle.data(), options.soundStyle.size(),

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "stage/headless_stage.h"
 #include "stage/image.h"
 #include "stage/particle_file.h"
+#include "stage/picture_index.h"
 #include "stage/scene_file.h"
 
 namespace content {
@@ -49,8 +51,29 @@ class Checker {
     ++result_.pictures;
     int w = 0, h = 0;
     std::string error;
-    if (stage::readPngSize(path, w, h, error)) stage::checkPngChunks(path, error);
+    if (stage::readPngLayout(path, w, h, error)) {
+      // The game sizes a listed picture from the index alone: the two must agree.
+      const auto listed = index().find(relative(path));
+      if (listed && (listed->width != w || listed->height != h)) {
+        error = std::string(stage::kPictureIndexName) + " gives " + std::to_string(listed->width) +
+                "x" + std::to_string(listed->height) + ", the file is " + std::to_string(w) + "x" +
+                std::to_string(h) + " (build the pack again)";
+      }
+    }
     return pngs_.emplace(path, error).first->second;
+  }
+
+  // The pack's picture index, read on first use; a malformed one is a problem (and empty).
+  const stage::PictureIndex& index() {
+    if (!index_) {
+      std::string text, error;
+      index_ = stage::PictureIndex();
+      if (readWhole((fs::path(root_) / stage::kPictureIndexName).string(), text)) {
+        index_ = stage::PictureIndex::parse(text, error);
+        if (!error.empty()) problem(error);
+      }
+    }
+    return *index_;
   }
 
   void checkSound(const std::string& path) {
@@ -203,6 +226,7 @@ class Checker {
 
   std::string root_;
   CheckResult& result_;
+  std::optional<stage::PictureIndex> index_;
   std::set<std::string> reported_;
   std::map<std::string, std::string> pngs_;
   std::map<std::string, bool> particles_;

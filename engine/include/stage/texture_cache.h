@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stage/image.h"
+#include "stage/picture_index.h"
 
 namespace stage {
 
@@ -159,8 +160,12 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
 
   // The texture for `name`, loaded on first use; the same object for the same name while cached.
-  // Null when the file is missing or not a well-formed PNG: that is reported through
-  // reportContentError with the name and the reason, and not cached (a later get tries again).
+  // A picture the pack's picture index lists (picture_index.h, read at the first get() of an
+  // asset root; a malformed index is reported and not used) is sized from it without opening
+  // its file, whose pixels are then read and checked when decoded. Any other picture is sized
+  // from its file's header and chunk list: null when the file is missing or not a well-formed
+  // PNG, reported through reportContentError with the name and the reason, and not cached (a
+  // later get tries again).
   std::shared_ptr<Texture> get(const std::string& name);
   // Drops every cached texture; holders of a texture keep it alive.
   void removeAll();
@@ -178,6 +183,17 @@ class TextureCache {
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
   // Drops the queue's taken and dead entries; call with mutex_ held.
   void pruneUndecoded();
+  // The size the picture index lists for the resolved `path`, reading the index first when the
+  // asset root is new.
+  std::optional<PictureIndex::Size> indexedSize(const std::string& path);
+  // Caches a new texture (another thread's texture for the same name wins) and queues it for
+  // decoding.
+  std::shared_ptr<Texture> add(const std::string& name, std::shared_ptr<Texture> texture);
+
+  std::mutex indexMutex_;
+  bool indexRead_ = false;
+  std::string indexRoot_;  // the asset root the index was read from
+  PictureIndex index_;
 
   std::vector<std::weak_ptr<Texture>> undecoded_;
   size_t undecodedNext_ = 0;

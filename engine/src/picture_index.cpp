@@ -1,0 +1,80 @@
+#include "stage/picture_index.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "stage/image.h"
+
+namespace stage {
+namespace {
+
+constexpr const char* kFirstLine = "nursery-picture-index 1";
+
+// A side written as 1 to 5 decimal digits, at most kMaxImageSide.
+bool parseSide(const std::string& text, int& side) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  side = std::atoi(text.c_str());
+  return side >= 1 && side <= kMaxImageSide;
+}
+
+}  // namespace
+
+PictureIndex PictureIndex::parse(const std::string& text, std::string& error) {
+  PictureIndex index;
+  size_t at = 0;
+  int lineNumber = 0;
+  auto fail = [&](const std::string& why) {
+    error = std::string(kPictureIndexName) + " line " + std::to_string(lineNumber) + ": " + why;
+    return PictureIndex();
+  };
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    if (lineNumber == 1) {
+      if (line != kFirstLine) return fail("not \"" + std::string(kFirstLine) + "\"");
+      continue;
+    }
+    const size_t space1 = line.find(' ');
+    const size_t space2 = space1 == std::string::npos ? space1 : line.find(' ', space1 + 1);
+    if (space2 == std::string::npos || space2 + 1 >= line.size()) {
+      return fail("not \"<width> <height> <path>\"");
+    }
+    Size size;
+    if (!parseSide(line.substr(0, space1), size.width) ||
+        !parseSide(line.substr(space1 + 1, space2 - space1 - 1), size.height)) {
+      return fail("a side is not a whole number from 1 to " + std::to_string(kMaxImageSide));
+    }
+    if (!index.sizes_.emplace(line.substr(space2 + 1), size).second) {
+      return fail("'" + line.substr(space2 + 1) + "' is listed twice");
+    }
+  }
+  if (lineNumber == 0) return fail("empty");
+  return index;
+}
+
+std::optional<PictureIndex::Size> PictureIndex::find(const std::string& path) const {
+  auto it = sizes_.find(path);
+  if (it == sizes_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string PictureIndex::write(const std::unordered_map<std::string, Size>& sizes) {
+  std::vector<std::string> paths;
+  paths.reserve(sizes.size());
+  for (const auto& entry : sizes) paths.push_back(entry.first);
+  std::sort(paths.begin(), paths.end());
+  std::string text = std::string(kFirstLine) + "\n";
+  for (const std::string& path : paths) {
+    const Size& size = sizes.at(path);
+    text += std::to_string(size.width) + " " + std::to_string(size.height) + " " + path + "\n";
+  }
+  return text;
+}
+
+}  // namespace stage
