@@ -21,6 +21,7 @@ HeadlessStage::HeadlessStage(HeadlessOptions options)
   setStrictMode(options.strict);
   if (options.settings) engine.setSettingsStore(std::move(options.settings));
   engine.files().setRoot(options.assetRoot);
+  if (options.preloadSceneFiles) engine.runner().preloadSceneFiles();
   auto recording = std::make_unique<RecordingAudioBackend>();
   audio_ = recording.get();
   engine.audio().setBackend(std::move(recording));

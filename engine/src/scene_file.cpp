@@ -40,8 +40,9 @@ std::unordered_map<std::string, std::shared_ptr<const SceneFileDef>>& cache() {
   return c;
 }
 
-// One file, read and parsed through the cache. Failures are not cached.
-SceneFileResult parsedFile(const std::string& file) {
+// One file, read and parsed through the cache (unless it is longer than `maxBytes`). Failures
+// are not cached.
+SceneFileResult parsedFile(const std::string& file, size_t maxBytes = SIZE_MAX) {
   SceneFileResult result;
   const std::string path = files().resolve(file);
   if (path.empty()) {
@@ -60,6 +61,10 @@ SceneFileResult parsedFile(const std::string& file) {
   std::string text;
   if (!files().readText(file, text)) {
     result.error = fileError(file, "cannot be read (" + path + ")");
+    return result;
+  }
+  if (text.size() > maxBytes) {
+    result.error = fileError(file, "longer than asked for");
     return result;
   }
   result = parseSceneFile(text, file);
@@ -333,6 +338,10 @@ std::unique_ptr<Timeline> loadTimeline(const std::string& file) {
 
 uint64_t lastSceneFileSerial() {
   return g_lastSerial.load();
+}
+
+bool preloadSceneFile(const std::string& file, size_t maxBytes) {
+  return parsedFile(file, maxBytes).ok;
 }
 
 void clearSceneFileCache() {

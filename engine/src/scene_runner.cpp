@@ -133,6 +133,7 @@ bool SceneRunner::step(double dt) {
     if (fadeElapsed_ >= fadeDuration_ - 1e-9) finishTransition();
   }
   beginPendingTransition();
+  if (preloading_) preloading_ = preloader_.step();
   // The frame's settings writes (its touches' and callbacks' included) are one transaction.
   settings().commit();
   settings().setDeferredCommits(true);

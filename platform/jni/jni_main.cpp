@@ -246,6 +246,7 @@ jboolean JNICALL nativeInit(JNIEnv* env, jclass, jstring dataDir, jstring assetR
       std::string root;
       if (!fromJava(env, assetRoot, root)) return JNI_FALSE;
       stage::files().setRoot(root);
+      stage::runner().preloadSceneFiles();
     }
     if (dataDir == nullptr) {
       stage::log(kTag, "nativeInit: no data directory; settings stay in memory");

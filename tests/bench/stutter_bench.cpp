@@ -18,6 +18,7 @@
 #include "shared/activity_frame.h"
 #include "stage/file_search.h"
 #include "stage/scene.h"
+#include "stage/scene_file.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
 #include "stage/texture_cache.h"
@@ -158,6 +159,23 @@ void BM_NewPictureSized(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+// What a first visit to the spa spends on its scene files before building anything: each read
+// and parsed (with the files it nests) into an empty cache.
+void BM_SpaSceneFilesParsed(benchmark::State& state) {
+  BenchGame game;
+  const char* const files[] = {
+      "spa.csb",      "spaKidsBtn.csb",       "babySpa1.csb", "babySpa2.csb", "babySpa3.csb",
+      "babySpa4.csb", "spaTools.csb",         "mother.csb",   "hand.csb",     "spaPopup.csb",
+      "smell.csb",    "diaperDecoration.csb", "indi.csb",     "levelUp.csb"};
+  for (auto _ : state) {
+    stage::clearSceneFileCache();
+    for (const char* file : files) {
+      if (!stage::readSceneFile(file).ok) state.SkipWithError(file);
+    }
+  }
+  stage::clearSceneFileCache();
+}
+
 // The spa with its level-end overlay up, at the output size given.
 void BM_LevelEndFrame(benchmark::State& state) {
   BenchGame game;
@@ -181,6 +199,7 @@ void BM_LevelEndFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NewPictureSized)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpaSceneFilesParsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_MenuToHub)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneChange_HubToMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

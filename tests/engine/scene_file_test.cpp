@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "stage/diagnostics.h"
+#include "stage/engine.h"
+#include "stage/file_search.h"
 #include "stage/headless_stage.h"
 #include "stage/node.h"
 #include "stage/particle_emitter.h"
+#include "stage/scene_preloader.h"
 #include "stage/sprite.h"
 #include "support/test_support.h"
 
@@ -218,6 +221,50 @@ TEST_F(SceneFileTest, EachLoadIsAFreshTreeWithANewerSerialFromTheCachedParse) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->name(), "second");
   EXPECT_GT(c->sourceSerial(), b->sourceSerial());
+}
+
+TEST_F(SceneFileTest, ThePreloaderParsesWhatTheIndexListsOneAStepAndReportsNothing) {
+  write("scenes/menu.csb", sceneText(R"({"name": "menu"})"));
+  write("scenes/deep/hub.csb", sceneText(R"({"name": "hub"})"));
+  write("scenes/broken.csb", "{ not json");
+  // Too long to parse within a frame: left for its load.
+  write("scenes/long.csb",
+        sceneText(R"({"name": "long", "tag": 1)" + std::string(kMaxPreloadBytes, ' ') + "}"));
+  write(kSceneIndexName,
+        ScenePreloader::writeIndex({"scenes/menu.csb", "scenes/broken.csb", "scenes/gone.csb",
+                                    "scenes/long.csb", "scenes/deep/hub.csb"}));
+  ScenePreloader preloader;
+  int steps = 0;
+  while (preloader.step()) ++steps;
+  EXPECT_EQ(steps, 5);
+  EXPECT_FALSE(preloader.step());
+  EXPECT_EQ(preloader.parsed(), 2u);
+  EXPECT_TRUE(errors_.empty()) << "left for the load that uses a file to report";
+
+  // What a load finds now is what was parsed ahead (the pack does not change while running).
+  write("scenes/menu.csb", sceneText(R"({"name": "rewritten"})"));
+  write("scenes/long.csb", sceneText(R"({"name": "long, rewritten"})"));
+  files().addSearchPath("scenes");
+  Node::Ptr menu = loadSceneFile("menu.csb");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->name(), "menu") << "the same file by its name along the search paths";
+  Node::Ptr longOne = loadSceneFile("long.csb");
+  ASSERT_NE(longOne, nullptr);
+  EXPECT_EQ(longOne->name(), "long, rewritten") << "not parsed ahead";
+  EXPECT_EQ(loadSceneFile("broken.csb"), nullptr);
+  EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(SceneFileTest, WithoutAnIndexOrWithAnotherOneNothingIsPreloaded) {
+  write("scenes/menu.csb", sceneText(R"({"name": "menu"})"));
+  {
+    ScenePreloader preloader;
+    EXPECT_FALSE(preloader.step());
+  }
+  write(kSceneIndexName, "nursery-scene-index 2\nscenes/menu.csb\n");
+  ScenePreloader preloader;
+  EXPECT_FALSE(preloader.step());
+  EXPECT_EQ(preloader.parsed(), 0u);
 }
 
 TEST_F(SceneFileTest, ParsedDefinitionsKeepWhatTheFileGave) {

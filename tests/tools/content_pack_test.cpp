@@ -14,6 +14,7 @@
 #include "pack_sources.h"
 #include "stage/image.h"
 #include "stage/picture_index.h"
+#include "stage/scene_preloader.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +199,10 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
   EXPECT_EQ(listed->width, 37);
   EXPECT_EQ(listed->height, 21);
   EXPECT_FALSE(index.find("completion.mp3").has_value());
+  // And the scene index lists the scene files, for the game to parse ahead.
+  const std::vector<uint8_t> scenes = readBytes(assets.file(stage::kSceneIndexName));
+  EXPECT_EQ(std::string(scenes.begin(), scenes.end()),
+            "nursery-scene-index 1\nscenes/deep/levelUp.csb\n");
   stage::Image black;
   std::string error;
   ASSERT_TRUE(stage::Image::loadPng(assets.file("black.png"), black, error)) << error;

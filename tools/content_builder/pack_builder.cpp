@@ -19,6 +19,7 @@
 #include "stage/file_search.h"
 #include "stage/image.h"
 #include "stage/picture_index.h"
+#include "stage/scene_preloader.h"
 
 namespace content {
 namespace {
@@ -296,7 +297,8 @@ BuildResult buildContentPack(const BuildOptions& options) {
           {Job::Copy, folder.outputFolder + file, origin, contentDir / origin, 0, folder.count});
     }
   }
-  for (const char* reserved : {kManifestName, kSoundStyleName, stage::kPictureIndexName}) {
+  for (const char* reserved :
+       {kManifestName, kSoundStyleName, stage::kPictureIndexName, stage::kSceneIndexName}) {
     if (plan.produces(reserved))
       plan.fail(std::string("'") + reserved + "': the builder's own file");
   }
@@ -385,6 +387,17 @@ BuildResult buildContentPack(const BuildOptions& options) {
   if (!writeAtomically(manifest, list.data(), list.size(), error)) result.errors.push_back(error);
   const std::string index = pictureIndex(assetDir, jobs);
   if (!writeAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(), error)) {
+    result.errors.push_back(error);
+  }
+  std::vector<std::string> sceneFiles;
+  for (const Job& job : jobs) {
+    if (job.output.rfind("scenes/", 0) == 0 && hasExtension(job.output, ".csb")) {
+      sceneFiles.push_back(job.output);
+    }
+  }
+  std::sort(sceneFiles.begin(), sceneFiles.end());
+  const std::string scenes = stage::ScenePreloader::writeIndex(sceneFiles);
+  if (!writeAtomically(assetDir / stage::kSceneIndexName, scenes.data(), scenes.size(), error)) {
     result.errors.push_back(error);
   }
   // Only once every sound is made the new way; until then the next build makes them all again.

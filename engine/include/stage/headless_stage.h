@@ -28,6 +28,8 @@ struct HeadlessOptions {
   bool strict = true;     // missing content fails loudly
   double frameInterval = 1.0 / 30.0;
   std::unique_ptr<SettingsStore> settings;  // null = fresh in-memory store
+  // Parse the pack's scene files ahead (SceneRunner::preloadSceneFiles), as the game does.
+  bool preloadSceneFiles = false;
 };
 
 class HeadlessStage {

@@ -15,6 +15,7 @@
 // partial tree. The read/parse/check functions return them instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,5 +117,11 @@ uint64_t lastSceneFileSerial();
 
 // Forgets every parsed file (for tools and tests that rewrite scene files while running).
 void clearSceneFileCache();
+
+// Reads and parses `file` into the parse cache unless it is there already, so that a later load
+// of it does no parsing; nested files are not followed, and a file of more than `maxBytes` is
+// not parsed. Reports nothing (the load that uses the file reports what is wrong with it).
+// Returns whether the file is in the cache now.
+bool preloadSceneFile(const std::string& file, size_t maxBytes = SIZE_MAX);
 
 }  // namespace stage

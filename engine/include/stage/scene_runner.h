@@ -3,7 +3,9 @@
 // Frame step, in this order: (1) the frame counter and the simulated clock grow by dt, so all
 // that happens in the step happens at the step's end time; (2) the scheduler steps actions and
 // schedules by dt; (3) a fade under way advances and finishes when it reaches its length;
-// (4) a scene change requested before or during this step starts.
+// (4) a scene change requested before or during this step starts; (5) once preloading was asked
+// for, one of the pack's scene files is parsed ahead (scene_preloader.h); (6) the frame's
+// settings writes are committed.
 //
 // Scene replacement through a fade (replaceScene): at the end of the step in which it was asked
 // for (or of the next step, when asked between steps) the new scene enters (onEnter) while the
@@ -25,6 +27,7 @@
 #include <string>
 
 #include "stage/geometry.h"
+#include "stage/scene_preloader.h"
 
 namespace stage {
 
@@ -91,6 +94,9 @@ class SceneRunner {
   // Advances simulated time by dt seconds (one frame). Does nothing while the loop is stopped
   // or ended; returns whether it stepped.
   bool step(double dt);
+  // From the next step on, each step also parses one of the pack's scene files ahead, until
+  // every one has been tried (scene_preloader.h).
+  void preloadSceneFiles() { preloading_ = true; }
   // Background: stop the frame loop; foreground: restart it. Nothing else changes.
   // Stops the frame loop (the app goes to the background), committing the settings writes made
   // so far; while stopped, every settings write commits by itself.
@@ -136,6 +142,8 @@ class SceneRunner {
   double fadeElapsed_ = 0.0;
 
   std::function<void(Scene*)> enterObserver_;
+  ScenePreloader preloader_;
+  bool preloading_ = false;
   bool animating_ = true;
   bool ended_ = false;
   uint64_t frames_ = 0;

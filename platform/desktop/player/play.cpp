@@ -67,6 +67,7 @@ bool setUpEngine(const PlayOptions& options) {
   stage::setStrictMode(false);
   if (options.log) stage::setLogSink(stage::stderrLogSink());
   engine.files().setRoot(options.assets);
+  engine.runner().preloadSceneFiles();
   const std::string dir =
       options.store.empty() ? stage::SettingsStore::defaultDirectory() : options.store;
   std::unique_ptr<stage::SettingsStore> store = openSettingsStore(dir);

@@ -450,6 +450,7 @@ bool Session::Impl::open(stage::Size window) {
   stageOptions.strict = true;
   stageOptions.frameInterval = kFrameInterval;
   stageOptions.settings = std::move(store);
+  stageOptions.preloadSceneFiles = true;
   stage_ = std::make_unique<stage::HeadlessStage>(std::move(stageOptions));
 
   // A failed look-up of content ends the run; the engine carries on with an inert stand-in until
