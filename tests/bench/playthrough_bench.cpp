@@ -2,8 +2,9 @@
 // 960 × 640, the settings store in a real file, from the launch on. Each frame is timed from the
 // end of the one before (input, step, settings commit and draw; the first from just before the
 // launch, the store being open as a phone's is before its first frame); the figure is the worst
-// frame, with the count of frames over 3 ms. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3
-// ms is printed on standard error with its number and the running scene's name.
+// frame, with the count of frames over 3 ms and the 99th percentile, over every run the
+// benchmark makes. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3 ms is printed on
+// standard error with its number and the running scene's name.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void worstFrame(benchmark::State& state, const std::string& script) {
   const std::vector<desktop::Command> commands = desktop::parseScript(script);
   const bool printLong = std::getenv("NURSERY_BENCH_LONG_FRAMES") != nullptr;
   std::vector<double> frames;
+  std::vector<double> all;  // every run's frames
   for (auto _ : state) {
     frames.clear();
     std::unique_ptr<stage::sdl::OffscreenRenderer> out;
@@ -97,12 +99,14 @@ void worstFrame(benchmark::State& state, const std::string& script) {
     out.reset();
     const double worst = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
     state.SetIterationTime(worst);
+    all.insert(all.end(), frames.begin(), frames.end());
   }
-  std::sort(frames.begin(), frames.end());
-  const auto over = std::count_if(frames.begin(), frames.end(), [](double f) { return f > 0.003; });
-  state.counters["frames"] = static_cast<double>(frames.size());
+  std::sort(all.begin(), all.end());
+  const auto over = std::count_if(all.begin(), all.end(), [](double f) { return f > 0.003; });
+  state.counters["frames"] = static_cast<double>(all.size());
   state.counters["over_3ms"] = static_cast<double>(over);
-  state.counters["p99_ms"] = frames.empty() ? 0.0 : frames[frames.size() * 99 / 100] * 1000.0;
+  state.counters["p99_ms"] = all.empty() ? 0.0 : all[all.size() * 99 / 100] * 1000.0;
+  state.counters["worst_ms"] = all.empty() ? 0.0 : all.back() * 1000.0;
 }
 
 // The spa played from the launch through its four babies to the level end and its replay.

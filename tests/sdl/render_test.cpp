@@ -49,6 +49,17 @@ class RenderTest : public ::testing::Test {
     return (parent ? parent : scene_.get())->add(sprite);
   }
 
+  // Writes `pixels` (w × h, RGBA) as the picture `name`: for pictures of more than one colour.
+  void writePixels(const std::string& name, int w, int h, const std::vector<uint8_t>& pixels) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(
+        png_image_write_to_file(&image, assets_.file(name).c_str(), 0, pixels.data(), 0, nullptr));
+  }
+
   // Draws the stage at width × height and keeps the picture.
   void draw(int width = 960, int height = 640) {
     stage::sdl::OffscreenRenderer offscreen(width, height);
@@ -134,13 +145,7 @@ TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
     pixels[i + 2] = right ? 255 : 0;
     pixels[i + 3] = 255;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 960;
-  image.height = 640;
-  image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("halves.png").c_str(), 0, pixels.data(),
-                                      0, nullptr));
+  writePixels("halves.png", 960, 640, pixels);
   stage::Sprite* halves = addSprite("halves.png", {480, 320});
   halves->setRotation(170);  // nearly upside down: blue on the left
   halves->setScale(1.5f);    // and covering the whole output
@@ -253,13 +258,7 @@ TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
   std::vector<uint8_t> pixels(40 * 40 * 4, 0);
   for (size_t i = 0; i + 4 < pixels.size(); i += 4) pixels[i] = pixels[i + 3] = 255;
   pixels[pixels.size() - 1] = 255;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 40;
-  image.height = 40;
-  image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("mostlyRed.png").c_str(), 0,
-                                      pixels.data(), 0, nullptr));
+  writePixels("mostlyRed.png", 40, 40, pixels);
   addSprite("mostlyRed.png", {100, 100});
   auto window = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
   stage::sdl::OffscreenRenderer shots(960, 640);
@@ -301,13 +300,7 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   offscreen.draw(stage::runner());
   std::vector<uint8_t> pixels(8 * 8 * 4, 255);
   pixels[0] = 0;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 8;
-  image.height = 8;
-  image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("twoTone.png").c_str(), 0, pixels.data(),
-                                      0, nullptr));
+  writePixels("twoTone.png", 8, 8, pixels);
   auto ahead = stage::Sprite::create("twoTone.png");
   offscreen.draw(stage::runner());  // hands it to the decoding thread (it may be back already)
   int ahead1 = offscreen.renderer().lastFrame().preparedAhead;
@@ -333,13 +326,7 @@ TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
     const bool red = name[0] == 'r';
     for (size_t i = 4; i < pixels.size(); i += 4) pixels[i + (red ? 0 : 1)] = pixels[i + 3] = 255;
     pixels[3] = 255;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 40;
-    image.height = 40;
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(
-        png_image_write_to_file(&image, assets_.file(name).c_str(), 0, pixels.data(), 0, nullptr));
+    writePixels(name, 40, 40, pixels);
   }
   stage::Sprite* still = addSprite("redWithCorner.png", {100, 100});
   still->setScale(0.5f);
@@ -363,13 +350,7 @@ TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
   // An opaque picture that is not of one colour, blown up over the whole canvas.
   std::vector<uint8_t> pixels(40 * 40 * 4, 255);
   pixels[0] = 0;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 40;
-  image.height = 40;
-  image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, assets_.file("wall.png").c_str(), 0, pixels.data(), 0,
-                                      nullptr));
+  writePixels("wall.png", 40, 40, pixels);
   addSprite("green.png", {100, 100});
   stage::Sprite* backdrop = addSprite("backdrop.png", {480, 320});
   stage::Sprite* bar = addSprite("bar.png", {480, 600});
