@@ -27,8 +27,9 @@
 namespace stage {
 
 inline constexpr const char* kSceneIndexName = "scenes.index";
-// About half a millisecond of parsing on a desktop machine.
-inline constexpr size_t kMaxPreloadBytes = 12 * 1024;
+// Under a millisecond of parsing on a desktop machine (about 38 µs a kilobyte): every scene file
+// of the pack but the eating activity's 84 KB one.
+inline constexpr size_t kMaxPreloadBytes = 24 * 1024;
 
 class ScenePreloader {
  public:
