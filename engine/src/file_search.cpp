@@ -142,6 +142,13 @@ std::string FileSearch::joinRoot(const std::string& relative) const {
   return root_ + "/" + relative;
 }
 
+std::string FileSearch::underRoot(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (root_.empty()) return path;
+  const std::string prefix = root_.back() == '/' ? root_ : root_ + "/";
+  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : "";
+}
+
 std::string FileSearch::resolve(const std::string& name) const {
   if (!isSafeName(name)) {
     logf("files", "refused file name '%s': it leaves the asset root", printable(name).c_str());

@@ -263,7 +263,7 @@ bool readHeader(const uint8_t* head, size_t got, int& w, int& h, std::string& er
   return true;
 }
 
-bool checkChunks(PngFile& file, std::string& error) {
+bool checkChunks(const PngFile& file, std::string& error) {
   if (file.size() < 0) {
     error = "cannot read file";
     return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "stage/image.h"
+#include "text_lines.h"
 
 namespace stage {
 namespace {
@@ -25,16 +26,12 @@ bool parseSide(const std::string& text, int& side) {
 
 PictureIndex PictureIndex::parse(const std::string& text, std::string& error) {
   PictureIndex index;
-  size_t at = 0;
   int lineNumber = 0;
   auto fail = [&](const std::string& why) {
     error = std::string(kPictureIndexName) + " line " + std::to_string(lineNumber) + ": " + why;
     return PictureIndex();
   };
-  while (at < text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : textLines(text)) {
     ++lineNumber;
     if (lineNumber == 1) {
       if (line != kFirstLine) return fail("not \"" + std::string(kFirstLine) + "\"");

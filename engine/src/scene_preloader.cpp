@@ -5,6 +5,7 @@
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/scene_file.h"
+#include "text_lines.h"
 
 namespace stage {
 namespace {
@@ -12,21 +13,11 @@ namespace {
 constexpr const char* kFirstLine = "nursery-scene-index 1";
 
 std::vector<std::string> listedFiles(const std::string& text) {
-  std::vector<std::string> files;
-  size_t at = 0;
-  bool first = true;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (first) {
-      if (line != kFirstLine) return {};
-      first = false;
-    } else if (!line.empty()) {
-      files.push_back(std::move(line));
-    }
-  }
-  return files;
+  std::vector<std::string> lines = textLines(text);
+  if (lines.empty() || lines.front() != kFirstLine) return {};
+  lines.erase(lines.begin());
+  lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
+  return lines;
 }
 
 }  // namespace

@@ -234,9 +234,7 @@ std::optional<PictureIndex::Size> TextureCache::indexedSize(const std::string& p
     }
   }
   if (index_.size() == 0) return std::nullopt;
-  const std::string prefix = root.empty() ? "" : root.back() == '/' ? root : root + "/";
-  if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  return index_.find(path.substr(prefix.size()));
+  return index_.find(files_.underRoot(path));
 }
 
 void TextureCache::pruneUndecoded() {

@@ -86,7 +86,13 @@ TEST_F(FileSearchTest, RootFirstThenSearchPathsInOrder) {
                              : full(c.expectedDir.empty() ? c.name : c.expectedDir + "/" + c.name);
     EXPECT_EQ(files.resolve(c.name), expected);
     EXPECT_EQ(files.exists(c.name), !expected.empty());
+    if (!expected.empty()) {
+      EXPECT_EQ(files.underRoot(expected),
+                c.expectedDir.empty() ? c.name : c.expectedDir + "/" + c.name);
+    }
   }
+  EXPECT_EQ(files.underRoot("/elsewhere/x.png"), "");
+  EXPECT_EQ(stage::FileSearch("").underRoot("misc/x.png"), "misc/x.png");
   EXPECT_TRUE(contentErrors_.empty());
   EXPECT_TRUE(fileLines_.empty()) << "a plain miss is not logged";
 }

@@ -154,11 +154,17 @@ class Planner {
   std::map<std::string, size_t> byFoldedName_;
 };
 
-// The picture index of the pictures the jobs left in `assetDir`: each sound PNG's size, read
-// from its header (one that does not read is left out, for the game to report when it loads it).
-std::string pictureIndex(const fs::path& assetDir, const std::vector<Job>& jobs) {
+// The picture index of the pictures the jobs left in `assetDir`: a drawn picture's size is its
+// list's; a copied PNG's is read from its header (one that does not read is left out, for the
+// game to report when it loads it).
+std::string pictureIndex(const fs::path& assetDir, const std::vector<Job>& jobs,
+                         const std::vector<PictureEntry>& pictures) {
   std::unordered_map<std::string, stage::PictureIndex::Size> sizes;
   for (const Job& job : jobs) {
+    if (job.kind == Job::Picture) {
+      sizes[job.output] = {pictures[job.index].art.width, pictures[job.index].art.height};
+      continue;
+    }
     if (!hasExtension(job.output, ".png")) continue;
     int width = 0, height = 0;
     std::string error;
@@ -385,7 +391,7 @@ BuildResult buildContentPack(const BuildOptions& options) {
   for (const Job& job : jobs) list += job.output + "\n";
   std::string error;
   if (!writeAtomically(manifest, list.data(), list.size(), error)) result.errors.push_back(error);
-  const std::string index = pictureIndex(assetDir, jobs);
+  const std::string index = pictureIndex(assetDir, jobs, pictures);
   if (!writeAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(), error)) {
     result.errors.push_back(error);
   }

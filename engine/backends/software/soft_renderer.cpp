@@ -156,12 +156,14 @@ size_t Renderer::lastCover() {
   for (size_t i = order_.size(); i-- > 0;) {
     auto* sprite = dynamic_cast<Sprite*>(order_[i]);
     if (!sprite || !sprite->texture() || sprite->displayedOpacity() != 255) continue;
-    const Quad quad = spriteQuad(
-        *sprite, PixelPlacement(sprite->nodeToWorldTransform(), scaleX_, scaleY_, height));
-    if (!upright(quad) || !covers(quad)) continue;
+    // Opacity first (the sprite is drawn anyway, so this is its upload): most sprites stop here,
+    // before their world transform is worked out.
     const Picture* picture = pictureFor(sprite->texture());
     const std::optional<Color4B> uniform = sprite->texture()->uniformColor();
-    if ((picture && picture->opaque()) || (uniform && uniform->a == 255)) return i;
+    if (!(picture && picture->opaque()) && !(uniform && uniform->a == 255)) continue;
+    const Quad quad = spriteQuad(
+        *sprite, PixelPlacement(sprite->nodeToWorldTransform(), scaleX_, scaleY_, height));
+    if (upright(quad) && covers(quad)) return i;
   }
   return order_.size();
 }

@@ -59,6 +59,9 @@ class FileSearch {
   bool onFilesystem() const;
   // Reads a path that resolve() returned, through the source.
   bool readResolved(const std::string& path, std::vector<uint8_t>& out) const;
+  // The part below the root of a path resolve() returned (what was joined to the root); "" for
+  // a path not under the root.
+  std::string underRoot(const std::string& path) const;
 
   // True when `name` stays inside the root: not empty, no NUL, not absolute (leading '/' or '\'),
   // and no path component equal to ".." (components are split on both '/' and '\').
