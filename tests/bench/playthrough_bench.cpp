@@ -3,9 +3,12 @@
 // end of the one before (input, step, settings commit and draw; the first from just before the
 // launch, the store being open as a phone's is before its first frame); the figure is the worst
 // frame, with the count of frames over 3 ms and the 99th percentile, over every run the
-// benchmark makes. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3 ms is printed on
-// standard error with its number and the running scene's name.
+// benchmark makes. With NURSERY_BENCH_LONG_FRAMES set, each frame over 3 ms (or over the number
+// of milliseconds it is set to) is printed on standard error with its number and the running
+// scene's name, and the processor time the frame's thread had in it (a frame much longer than
+// its processor time was the thread waiting, not working: on a shared machine, descheduled).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +38,13 @@ class NoTrace : public desktop::TraceSink {
   void write(const desktop::TraceEvent&) override {}
 };
 
+// Processor time of the calling thread, in seconds.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::string scenarioText(const std::string& name) {
   std::ifstream in(std::string(NURSERY_SCENARIO_DIR) + "/" + name);
   std::stringstream text;
@@ -52,13 +62,16 @@ std::string runningSceneName() {
 
 void worstFrame(benchmark::State& state, const std::string& script) {
   const std::vector<desktop::Command> commands = desktop::parseScript(script);
-  const bool printLong = std::getenv("NURSERY_BENCH_LONG_FRAMES") != nullptr;
+  const char* longFrames = std::getenv("NURSERY_BENCH_LONG_FRAMES");
+  const bool printLong = longFrames != nullptr;
+  const double longMs = printLong && std::atof(longFrames) > 0.0 ? std::atof(longFrames) : 3.0;
   std::vector<double> frames;
   std::vector<double> all;  // every run's frames
   for (auto _ : state) {
     frames.clear();
     std::unique_ptr<stage::sdl::OffscreenRenderer> out;
     Clock::time_point last;
+    double lastCpu = 0.0;
     desktop::RunOptions options;
     options.assetRoot = NURSERY_ASSET_DIR;
     options.afterFrame = [&] {
@@ -67,19 +80,25 @@ void worstFrame(benchmark::State& state, const std::string& script) {
       const Clock::time_point now = Clock::now();
       const Clock::time_point started = last;
       const double frame = std::chrono::duration<double>(now - started).count();
-      if (printLong && frame > 0.003) {
+      const double cpu = threadSeconds();
+      if (printLong && frame * 1000.0 > longMs) {
         const auto& drawn = out->renderer().lastFrame();
         std::fprintf(stderr,
-                     "frame %zu: %.2f ms, of which drawing %.2f ms (%s; %d quads, %d sampled, %d "
-                     "uploads, %d of them ahead)\n",
-                     frames.size(), frame * 1000.0,
+                     "frame %zu: %.2f ms (%.2f ms working), of which drawing %.2f ms (%s; %d "
+                     "quads, %d sampled, %d uploads, %d of them ahead, %.0f %% redrawn)\n",
+                     frames.size(), frame * 1000.0, (cpu - lastCpu) * 1000.0,
                      std::chrono::duration<double>(now - stepped).count() * 1000.0,
                      runningSceneName().c_str(), drawn.quads, drawn.sampled, drawn.uploads,
-                     drawn.preparedAhead);
+                     drawn.preparedAhead,
+                     100.0 * static_cast<double>(drawn.redrawn) / (960.0 * 640.0));
       }
       frames.push_back(frame);
       last = now;
-      if (idleAsAPhone(*out, started)) last = Clock::now();
+      lastCpu = cpu;
+      if (idleAsAPhone(*out, started)) {
+        last = Clock::now();
+        lastCpu = threadSeconds();
+      }
     };
     NoTrace trace;
     // The store opened and the output made, as before a phone's first frame; the first frame
@@ -91,6 +110,7 @@ void worstFrame(benchmark::State& state, const std::string& script) {
     }
     out = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
     last = Clock::now();
+    lastCpu = threadSeconds();
     for (const desktop::Command& command : commands) {
       if (session.stopped()) break;
       session.execute(command);

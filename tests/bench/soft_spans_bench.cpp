@@ -60,7 +60,7 @@ void BM_SampleRow(benchmark::State& state) {
   const stage::soft::Picture picture(mixedImage(1280, 400));
   std::vector<uint32_t> out(kRow);
   for (auto _ : state) {
-    picture.sampleRow(0.0, 100.0, way.dx, way.dy, kRow, out.data());
+    picture.sampleRow(0.0, 100.0, way.dx, way.dy, 0, kRow, out.data());
     benchmark::DoNotOptimize(out.data());
   }
 }

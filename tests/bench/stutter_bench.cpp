@@ -176,11 +176,13 @@ void BM_SpaSceneFilesParsed(benchmark::State& state) {
   stage::clearSceneFileCache();
 }
 
-// The spa with its level-end overlay up, at the output size given.
+// The spa with its level-end overlay up, at the output size given: each frame drawn where it
+// changed (the third argument 0), or whole (1), as the first frame of the overlay is.
 void BM_LevelEndFrame(benchmark::State& state) {
   BenchGame game;
   stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)),
                                     static_cast<int>(state.range(1)));
+  const bool whole = state.range(2) != 0;
   game.stage().run(spa());
   game.stage().advance(3.0);
   auto* frame =
@@ -188,12 +190,17 @@ void BM_LevelEndFrame(benchmark::State& state) {
   if (frame) frame->showLevelEndOverlay();
   WorstFrame settle;
   play(out, settle, 90);  // the overlay's entry has settled
+  double redrawn = 0.0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     stage::runner().step(1.0 / 30.0);
+    if (whole) out.renderer().invalidate();
     out.draw(stage::runner());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    redrawn += static_cast<double>(out.renderer().lastFrame().redrawn);
   }
+  state.counters["redrawn_pct"] = 100.0 * redrawn / static_cast<double>(state.iterations()) /
+                                  (static_cast<double>(out.width()) * out.height());
 }
 
 }  // namespace
@@ -212,7 +219,10 @@ BENCHMARK(BM_SceneBuildToFirstFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelEndFrame)
     ->UseManualTime()
-    ->Args({960, 640})
-    ->Args({1920, 1080})
-    ->Args({2560, 1600})
+    ->Args({960, 640, 0})
+    ->Args({960, 640, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({2560, 1600, 0})
+    ->Args({2560, 1600, 1})
     ->Unit(benchmark::kMillisecond);

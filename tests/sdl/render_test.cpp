@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -390,6 +392,106 @@ TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
   frame_ = offscreen.capture();
   EXPECT_EQ(offscreen.renderer().lastFrame().quads, 1);
   EXPECT_TRUE(near(at(100, 100), {255, 255, 255, 255}));
+}
+
+TEST_F(RenderTest, AFrameDrawnWhereItChangedIsTheFrameDrawnWhole) {
+  // Pictures of many colours, some see-through, so that every pixel tells where it was sampled.
+  auto gradient = [&](const char* name, int w, int h, bool seeThrough) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+        p[0] = static_cast<uint8_t>(x * 255 / w);
+        p[1] = static_cast<uint8_t>(y * 255 / h);
+        p[2] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+        p[3] = seeThrough ? static_cast<uint8_t>(255 - (x + y) * 200 / (w + h)) : 255;
+      }
+    }
+    writePixels(name, w, h, pixels);
+  };
+  gradient("wall.png", 64, 48, false);
+  gradient("glass.png", 37, 23, true);
+  gradient("tile.png", 50, 50, false);
+  assets_.writeText("dots.plist", R"({"format": "nursery-particles", "version": 1,
+    "maxParticles": 30, "rate": 40, "life": 0.5, "speed": 120, "speedVariance": 60,
+    "angleVariance": 180, "startSize": 14, "endSize": 4,
+    "startColor": [255, 200, 100, 255], "endColor": [100, 200, 255, 60]})");
+
+  stage::Sprite* wall = addSprite("wall.png", {480, 320});
+  wall->setScale(15.0f);
+  std::vector<stage::Sprite*> pieces;
+  for (int i = 0; i < 8; ++i) {
+    pieces.push_back(addSprite(i % 2 ? "glass.png" : "tile.png", {60.0f + 110.0f * i, 300}));
+  }
+  addSprite("green.png", {5, 630});  // one of one colour, half off the canvas
+  auto emitter = stage::ParticleEmitter::create("dots.plist");
+  ASSERT_NE(emitter, nullptr);
+  emitter->setPosition({300, 200});
+  scene_->add(emitter);
+
+  // Each frame drawn where it changed, then drawn whole by the same renderer (a second one would
+  // take the textures' slots and upload every picture anew each frame).
+  stage::sdl::OffscreenRenderer changed(501, 333);
+  std::mt19937 random(20261224);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  uint8_t fade = 0;
+  int partly = 0;  // frames that redrew under half the canvas
+  for (int frame = 0; frame < 300; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const int changes = frame % 10 == 9 ? 0 : 1 + pick(3);  // every tenth frame, nothing
+    for (int c = 0; c < changes; ++c) {
+      stage::Sprite* piece = pieces[static_cast<size_t>(pick(static_cast<int>(pieces.size())))];
+      switch (pick(9)) {
+        case 0:  // crowded (each partly over others), and off the left and top edges too
+          piece->setPosition({static_cast<float>(pick(500) - 20), static_cast<float>(pick(700))});
+          break;
+        case 1:
+          piece->setRotation(static_cast<float>(pick(360)));
+          break;
+        case 2:
+          piece->setScale(0.3f + 0.1f * static_cast<float>(pick(40)));
+          break;
+        case 3:
+          piece->setFlippedX(!piece->flippedX());
+          break;
+        case 4:
+          piece->setOpacity(static_cast<uint8_t>(pick(256)));
+          piece->setColor({255, static_cast<uint8_t>(pick(256)), 255});
+          break;
+        case 5:
+          piece->setLocalZOrder(pick(5) - 2);  // above or below the others
+          break;
+        case 6:
+          piece->setVisible(!piece->isVisible());
+          break;
+        case 7:  // the backdrop covers the canvas, or leaves a strip of the clear colour
+          wall->setPosition({480.0f + static_cast<float>(pick(2) * 40), 320});
+          break;
+        default:
+          fade = static_cast<uint8_t>(pick(3) == 0 ? pick(256) : 0);
+          break;
+      }
+    }
+    stage_->step(1);  // the particles move
+    changed.renderer().drawTree(scene_.get(), {960, 640}, fade);
+    const long redrawn = changed.renderer().lastFrame().redrawn;
+    const stage::Image a = changed.capture();
+    changed.renderer().invalidate();
+    changed.renderer().drawTree(scene_.get(), {960, 640}, fade);
+    const stage::Image b = changed.capture();
+    const size_t bytes = a.stride() * static_cast<size_t>(a.height());
+    ASSERT_EQ(bytes, b.stride() * static_cast<size_t>(b.height()));
+    ASSERT_EQ(std::memcmp(a.data(), b.data(), bytes), 0);
+    if (redrawn < 501L * 333L / 2) ++partly;
+  }
+  EXPECT_GT(partly, 75) << "many frames redraw a part";
+
+  // A frame that changes nothing (the particles gone) redraws nothing.
+  emitter->removeFromParent();
+  changed.renderer().drawTree(scene_.get(), {960, 640}, fade);
+  changed.renderer().drawTree(scene_.get(), {960, 640}, fade);
+  EXPECT_EQ(changed.renderer().lastFrame().redrawn, 0);
+  EXPECT_EQ(changed.renderer().lastFrame().quads, 0);
 }
 
 TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -65,11 +66,43 @@ TEST(SoftPicture, SamplesOutsideAreClampedToTheRim) {
   const Picture picture(ramp(4, 4));
   std::vector<uint32_t> out(12);
   // A long line from far left of the picture to far right of it, below the bottom row.
-  picture.sampleRow(-5.0, 9.0, 1.0, 0.25, 12, out.data());
+  picture.sampleRow(-5.0, 9.0, 1.0, 0.25, 0, 12, out.data());
   EXPECT_EQ(out[0], picture.row(3)[0]);
   EXPECT_EQ(out[11], picture.row(3)[3]);
-  picture.sampleRow(1.0e9, -1.0e9, -1.0e6, 1.0e6, 12, out.data());  // absurd, still inside
+  picture.sampleRow(1.0e9, -1.0e9, -1.0e6, 1.0e6, 0, 12, out.data());  // absurd, still inside
   for (uint32_t p : out) EXPECT_EQ(p >> 24, 255u);
+}
+
+TEST(SoftPicture, APartOfARunIsExactlyThatPartOfTheWholeRun) {
+  // Parts of a row are drawn where only part of a quad is redrawn: they must not differ by a
+  // rounding from the whole row.
+  const Picture picture(ramp(16, 12));
+  struct Run {
+    double x, y, dx, dy;
+  };
+  const Run runs[] = {
+      {-3.3, 4.7, 0.37, 0.0},     // upright, in from the left rim
+      {15.2, 2.1, -0.41, 0.0},    // mirrored
+      {-2.0, -2.0, 0.13, 0.09},   // turned, across two rims
+      {7.77, 13.0, 0.052, -0.11}  // turned, from below the bottom
+  };
+  for (const Run& r : runs) {
+    std::vector<uint32_t> whole(200), part(200);
+    picture.sampleRow(r.x, r.y, r.dx, r.dy, 0, 200, whole.data());
+    for (int first : {1, 17, 63, 150, 199}) {
+      const int n = 200 - first;
+      picture.sampleRow(r.x, r.y, r.dx, r.dy, first, n, part.data());
+      EXPECT_TRUE(std::equal(part.begin(), part.begin() + n, whole.begin() + first))
+          << "run from " << r.x << ", " << r.y << ", from step " << first;
+    }
+  }
+  // An upright row of a sampled size, from a column on, is that part of the whole row.
+  std::vector<uint32_t> row(37), part(37);
+  for (bool mirror : {false, true}) {
+    picture.sampleUprightRow(37, 29, mirror, false, 5, 0, 37, row.data());
+    picture.sampleUprightRow(37, 29, mirror, false, 5, 11, 26, part.data());
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + 26, row.begin() + 11)) << mirror;
+  }
 }
 
 TEST(SoftPicture, ACopyIsMadeForASizeAskedOnTwoFramesRunning) {

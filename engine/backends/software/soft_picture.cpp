@@ -1,6 +1,7 @@
 #include "soft_picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "canvas_spans.h"
@@ -11,6 +12,12 @@
 
 namespace stage::soft {
 namespace {
+
+// Pictures are made on the decoding thread too.
+uint64_t nextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Sizes remembered for "asked for on two frames running": enough for a picture drawn a few ways.
 constexpr size_t kMaxAsks = 4;
@@ -55,7 +62,8 @@ inline uint32_t bilinearAt(const uint32_t* top, const uint32_t* bottom, uint32_t
 
 }  // namespace
 
-Picture::Picture(const Image& image) : width_(image.width()), height_(image.height()) {
+Picture::Picture(const Image& image)
+    : width_(image.width()), height_(image.height()), serial_(nextSerial()) {
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   pixels_.resize(count);
   const uint8_t* in = image.data();
@@ -234,7 +242,8 @@ void Picture::sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* 
   mixAcross(mixed.data(), fx - (first << 16), sx, n, out);
 }
 
-void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_t* out) const {
+void Picture::sampleRow(double x, double y, double dx, double dy, int first, int n,
+                        uint32_t* out) const {
   if (n <= 0) return;
   if (width_ <= 0 || height_ <= 0) {
     std::fill_n(out, n, 0u);
@@ -251,9 +260,11 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_
   const auto sx = static_cast<int32_t>(std::lround(std::clamp(dx, -16384.0, 16384.0) * kOne));
   const auto sy = static_cast<int32_t>(std::lround(std::clamp(dy, -16384.0, 16384.0) * kOne));
 
-  // Pixels whose sample and its right and lower neighbours are inside need no clamping: the
-  // middle of the run. Its ends (the picture's rim) are clamped.
-  int lo = 0, hi = n;
+  // Steps first..first+n of the run, out[0] being step `first`. Pixels whose sample and its right
+  // and lower neighbours are inside need no clamping: the middle of the run. Its ends (the
+  // picture's rim) are clamped.
+  const int end = first + n;
+  int lo = first, hi = end;
   keepInside(fx0, sx, maxX, lo, hi);
   keepInside(fy0, sy, maxY, lo, hi);
   auto clamped = [&](int from, int to) {
@@ -266,42 +277,44 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int n, uint32_
       const uint32_t wy = static_cast<uint32_t>(cy >> 8) & 0xFF;
       const uint32_t* top = row(y0);
       const uint32_t* bottom = row(y1);
-      out[i] = bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
+      out[i - first] = bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
     }
   };
   if (hi <= lo) {
-    clamped(0, n);
+    clamped(first, end);
     return;
   }
-  clamped(0, lo);
+  clamped(first, lo);
   // Inside the picture from here to hi, so these and every step up to hi fit.
   auto fx = static_cast<int32_t>(fx0 + int64_t{sx} * lo);
   auto fy = static_cast<int32_t>(fy0 + int64_t{sy} * lo);
   if (sy == 0) {
-    sampleAcross(fx, sx, fy, hi - lo, out + lo);
+    sampleAcross(fx, sx, fy, hi - lo, out + (lo - first));
   } else {
     for (int i = lo; i < hi; ++i, fx += sx, fy += sy) {
       const uint32_t* top = row(fy >> 16) + (fx >> 16);
       const uint32_t* bottom = top + width_;
       const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 0xFF;
       const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
-      out[i] = bilinearAt(top, bottom, wx, wy);
+      out[i - first] = bilinearAt(top, bottom, wx, wy);
     }
   }
-  clamped(hi, n);
+  clamped(hi, end);
 }
 
 void Picture::sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
                                uint32_t* out) const {
-  // Pixel centres of the w × h output mapped onto the picture's pixel centres.
+  // Pixel centres of the w × h output mapped onto the picture's pixel centres. The run starts at
+  // the row's first column whatever c0 is, so that a part of a row is exactly that part of the
+  // whole row (and of the copy sampleUpright makes).
   const double stepX = static_cast<double>(width_) / w;
   const double stepY = static_cast<double>(height_) / h;
   const int rr = mirrorY ? h - 1 - r : r;
   const double y = (rr + 0.5) * stepY - 0.5;
   if (mirrorX) {
-    sampleRow((w - 1 - c0 + 0.5) * stepX - 0.5, y, -stepX, 0.0, n, out);
+    sampleRow((w - 1 + 0.5) * stepX - 0.5, y, -stepX, 0.0, c0, n, out);
   } else {
-    sampleRow((c0 + 0.5) * stepX - 0.5, y, stepX, 0.0, n, out);
+    sampleRow(0.5 * stepX - 0.5, y, stepX, 0.0, c0, n, out);
   }
 }
 

@@ -25,6 +25,8 @@ class Picture {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // Tells pictures apart, including one made where a dropped one lay: never reused.
+  uint64_t serial() const { return serial_; }
   // Whether every pixel is opaque.
   bool opaque() const { return opaque_; }
   // Row y, width() pixels.
@@ -34,9 +36,11 @@ class Picture {
   // null when no copy exists (yet): the caller samples. `frame` counts the renderer's frames.
   const uint32_t* uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame);
 
-  // Bilinear samples along a line: pixel i of `out` is the picture at (x + i·dx, y + i·dy),
-  // in picture pixels with (0, 0) the centre of the top-left one; edges are clamped.
-  void sampleRow(double x, double y, double dx, double dy, int n, uint32_t* out) const;
+  // Bilinear samples along a line: pixel i of `out` is the picture at step first + i of the
+  // run from (x, y) in steps of (dx, dy), in picture pixels with (0, 0) the centre of the
+  // top-left one; edges are clamped. A part of a run (first > 0) is exactly that part of the
+  // whole run.
+  void sampleRow(double x, double y, double dx, double dy, int first, int n, uint32_t* out) const;
   // Fills w × h `out` with the picture stretched over it, mirrored as asked.
   void sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* out) const;
   // Row `r` (of h) of that picture, columns c0..c0+n.
@@ -70,6 +74,7 @@ class Picture {
 
   int width_;
   int height_;
+  uint64_t serial_;
   bool opaque_ = true;
   std::vector<uint32_t> pixels_;
   std::vector<Copy> copies_;

@@ -38,6 +38,25 @@ struct Renderer::Quad {
   float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
 };
 
+// A quad of a frame: where, from what and how it is drawn, and the pixels it may touch (on the
+// canvas). `serial` is the picture's (0 for a fill), so that the last frame's list compares with
+// this one's without its pictures being alive.
+struct Renderer::Drawn {
+  Quad quad;
+  Picture* picture = nullptr;  // this frame only
+  uint64_t serial = 0;
+  uint32_t color = 0;
+  Blend blend = Blend::Normal;
+  Modulate m;
+  PixelRect bounds;
+  bool upright = true;
+  bool counted = true;   // a sprite or particle (not the clear colour or the fade's overlay)
+  unsigned outcome = 0;  // what drawing it did this frame
+
+  // Whether the two draw the same pixels the same way.
+  bool sameAs(const Drawn& o) const;
+};
+
 Renderer::Renderer(Canvas canvas)
     : canvas_(canvas),
       id_(RendererUpload::newOwnerId()),
@@ -112,6 +131,8 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   if (!canvas_.pixels || canvas_.width <= 0 || canvas_.height <= 0) return;
   if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) {
     clear();
+    stats_.redrawn = static_cast<long>(canvas_.width) * canvas_.height;
+    lastKnown_ = false;
     return;
   }
   scaleX_ = static_cast<float>(canvas_.width) / designSize.width;
@@ -121,26 +142,47 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   collectDrawOrder(root, order_, true);
   // What lies under an opaque backdrop covering the whole canvas is never seen, the clear
   // colour included.
-  const size_t first = lastCover();
-  if (first == order_.size()) clear();
-  const float height = static_cast<float>(canvas_.height);
-  for (size_t i = first == order_.size() ? 0 : first; i < order_.size(); ++i) {
+  collect(lastCover(), fade);
+  findDamage();
+  stats_.redrawn = damage_.pixels();
+  for (Drawn& d : drawn_) d.outcome = 0;
+  for (const PixelRect& rect : damage_.rects()) {
+    for (Drawn& d : drawn_) {
+      const PixelRect clip = d.bounds.intersection(rect);
+      if (!clip.empty()) d.outcome |= drawQuad(d, clip);
+    }
+  }
+  for (const Drawn& d : drawn_) {
+    if (!d.counted) continue;
+    if (d.outcome & kDrew) ++stats_.quads;
+    if (d.outcome & kSampled) ++stats_.sampled;
+  }
+  std::swap(drawn_, lastDrawn_);
+  lastKnown_ = true;
+}
+
+void Renderer::collect(size_t first, uint8_t fade) {
+  drawn_.clear();
+  const auto w = static_cast<float>(canvas_.width), h = static_cast<float>(canvas_.height);
+  const Quad canvas{{{0, 0}, {w, 0}, {0, h}, {w, h}}};
+  if (first == order_.size()) {
+    const uint32_t color =
+        0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
+    add(canvas, nullptr, color, Blend::Copy, Modulate{}, false);
+    first = 0;
+  }
+  for (size_t i = first; i < order_.size(); ++i) {
     Node* node = order_[i];
     if (node->displayedOpacity() == 0) continue;
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
       if (!sprite->texture()) continue;
-      drawSprite(*sprite, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
+      addSprite(*sprite, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, h));
     } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
       if (emitter->particleCount() == 0) continue;
-      drawEmitter(*emitter, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, height));
+      addEmitter(*emitter, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, h));
     }
   }
-
-  if (fade > 0) {
-    for (int y = 0; y < canvas_.height; ++y) {
-      fillRow(canvas_.row(y), canvas_.width, uint32_t{fade} << 24, Blend::Normal);
-    }
-  }
+  if (fade > 0) add(canvas, nullptr, uint32_t{fade} << 24, Blend::Normal, Modulate{}, false);
 }
 
 Renderer::Quad Renderer::spriteQuad(const Sprite& sprite, const PixelPlacement& at) {
@@ -182,7 +224,7 @@ bool Renderer::covers(const Quad& quad) const {
          std::lround(bottom) >= canvas_.height;
 }
 
-void Renderer::drawSprite(Sprite& sprite, const PixelPlacement& at) {
+void Renderer::addSprite(Sprite& sprite, const PixelPlacement& at) {
   Picture* picture = pictureFor(sprite.texture());  // decodes first, finding a single colour
   const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
   if (!picture && !uniform) return;
@@ -192,15 +234,15 @@ void Renderer::drawSprite(Sprite& sprite, const PixelPlacement& at) {
   if (uniform) {
     const uint32_t color = modulate(premultiply(uniform->r, uniform->g, uniform->b, uniform->a), m);
     if ((color >> 24) == 0) return;
-    drawQuad(quad, nullptr, color, Blend::Normal, Modulate{});
+    add(quad, nullptr, color, Blend::Normal, Modulate{});
     return;
   }
   // An opaque picture drawn fully opaque covers what is below: a copy, not a blend.
   const Blend blend = m.a == 255 && picture->opaque() ? Blend::Copy : Blend::Normal;
-  drawQuad(quad, picture, 0, blend, m);
+  add(quad, picture, 0, blend, m);
 }
 
-void Renderer::drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
+void Renderer::addEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
   Picture* picture = emitter.texture() ? pictureFor(emitter.texture()) : nullptr;
   if (!picture) picture = dot_.get();
   const Blend blend =
@@ -213,36 +255,94 @@ void Renderer::drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
     if (alpha == 0) continue;
     const Quad quad{{at.apply(corner[0].x, corner[0].y), at.apply(corner[1].x, corner[1].y),
                      at.apply(corner[2].x, corner[2].y), at.apply(corner[3].x, corner[3].y)}};
-    drawQuad(quad, picture, 0, blend, Modulate::of(p.color.r, p.color.g, p.color.b, alpha));
+    add(quad, picture, 0, blend, Modulate::of(p.color.r, p.color.g, p.color.b, alpha));
   }
 }
 
-void Renderer::drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
-                        const Modulate& m) {
-  if (upright(quad)) {
-    drawUpright(quad, picture, color, blend, m);
+void Renderer::add(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
+                   const Modulate& m, bool counted) {
+  Drawn d;
+  d.quad = quad;
+  d.picture = picture;
+  d.serial = picture ? picture->serial() : 0;
+  d.color = color;
+  d.blend = blend;
+  d.m = m;
+  d.upright = upright(quad);
+  if (d.upright) {
+    // The pixels drawUpright fills: edges rounded to the nearest.
+    const Vec2 &tl = quad.p[0], &tr = quad.p[1], &bl = quad.p[2];
+    d.bounds = {static_cast<int>(std::clamp(std::lround(std::min(tl.x, tr.x)), -1L, 1L << 30)),
+                static_cast<int>(std::clamp(std::lround(std::min(tl.y, bl.y)), -1L, 1L << 30)),
+                static_cast<int>(std::clamp(std::lround(std::max(tl.x, tr.x)), -1L, 1L << 30)),
+                static_cast<int>(std::clamp(std::lround(std::max(tl.y, bl.y)), -1L, 1L << 30))};
   } else {
-    drawTurned(quad, picture, color, blend, m);
+    // Every pixel whose centre may lie inside.
+    float left = quad.p[0].x, right = left, top = quad.p[0].y, bottom = top;
+    for (const Vec2& p : quad.p) {
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
+    }
+    auto pixel = [](float v) {  // NaN (a degenerate transform) gives -1: off the canvas
+      return v > -1.0f ? (v < 1e9f ? static_cast<int>(v) : 1000000000) : -1;
+    };
+    d.bounds = {pixel(std::floor(left)), pixel(std::floor(top)), pixel(std::ceil(right)),
+                pixel(std::ceil(bottom))};
   }
+  d.bounds = d.bounds.intersection({0, 0, canvas_.width, canvas_.height});
+  if (d.bounds.empty()) return;
+  d.counted = counted;
+  drawn_.push_back(d);
 }
 
-void Renderer::drawUpright(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
-                           const Modulate& m) {
+bool Renderer::Drawn::sameAs(const Drawn& o) const {
+  for (int i = 0; i < 4; ++i) {
+    if (!(quad.p[i].x == o.quad.p[i].x) || !(quad.p[i].y == o.quad.p[i].y)) return false;
+  }
+  return quad.u0 == o.quad.u0 && quad.u1 == o.quad.u1 && quad.v0 == o.quad.v0 &&
+         quad.v1 == o.quad.v1 && serial == o.serial && color == o.color && blend == o.blend &&
+         m.r == o.m.r && m.g == o.m.g && m.b == o.m.b && m.a == o.m.a;
+}
+
+void Renderer::findDamage() {
+  damage_.reset(canvas_.width, canvas_.height);
+  if (!lastKnown_) {
+    damage_.addAll();
+    damage_.settle();
+    return;
+  }
+  unpairedLast_.clear();
+  unpairedNow_.clear();
+  pairInOrder(
+      lastDrawn_.size(), drawn_.size(),
+      [this](size_t i, size_t j) { return lastDrawn_[i].sameAs(drawn_[j]); }, unpairedLast_,
+      unpairedNow_);
+  for (size_t i : unpairedLast_) damage_.add(lastDrawn_[i].bounds);
+  for (size_t j : unpairedNow_) damage_.add(drawn_[j].bounds);
+  damage_.settle();
+}
+
+unsigned Renderer::drawQuad(const Drawn& d, const PixelRect& clip) {
+  return d.upright ? drawUpright(d, clip) : drawTurned(d, clip);
+}
+
+unsigned Renderer::drawUpright(const Drawn& d, const PixelRect& clip) {
+  const Quad& quad = d.quad;
   const Vec2& tl = quad.p[0];
   const Vec2& tr = quad.p[1];
   const Vec2& bl = quad.p[2];
-  // Whole pixels: the edges rounded to the nearest.
+  // Whole pixels: the edges rounded to the nearest (the bounds), then clipped.
   const long x0 = std::lround(std::min(tl.x, tr.x)), x1 = std::lround(std::max(tl.x, tr.x));
   const long y0 = std::lround(std::min(tl.y, bl.y)), y1 = std::lround(std::max(tl.y, bl.y));
-  const long cx0 = std::max(x0, 0L), cx1 = std::min(x1, static_cast<long>(canvas_.width));
-  const long cy0 = std::max(y0, 0L), cy1 = std::min(y1, static_cast<long>(canvas_.height));
-  if (cx1 <= cx0 || cy1 <= cy0) return;
-  ++stats_.quads;
+  const long cx0 = clip.x0, cx1 = clip.x1, cy0 = clip.y0, cy1 = clip.y1;
+  if (cx1 <= cx0 || cy1 <= cy0) return 0;
   const int n = static_cast<int>(cx1 - cx0);
-  if (!picture) {
+  if (!d.picture) {
     for (long y = cy0; y < cy1; ++y)
-      fillRow(canvas_.row(static_cast<int>(y)) + cx0, n, color, blend);
-    return;
+      fillRow(canvas_.row(static_cast<int>(y)) + cx0, n, d.color, d.blend);
+    return kDrew;
   }
   const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
   const bool mirrorX = (tr.x < tl.x) != (quad.u1 < quad.u0);
@@ -251,41 +351,36 @@ void Renderer::drawUpright(const Quad& quad, Picture* picture, uint32_t color, B
   // beyond the screen is sampled.
   const long maxCopy = 2L * canvas_.width * canvas_.height;
   const uint32_t* source = static_cast<long>(w) * h <= maxCopy
-                               ? picture->uprightAt(w, h, mirrorX, mirrorY, frame_)
+                               ? d.picture->uprightAt(w, h, mirrorX, mirrorY, frame_)
                                : nullptr;
-  if (!source) ++stats_.sampled;
   for (long y = cy0; y < cy1; ++y) {
     uint32_t* dst = canvas_.row(static_cast<int>(y)) + cx0;
     const int r = static_cast<int>(y - y0), c = static_cast<int>(cx0 - x0);
     if (source) {
-      compositeRow(dst, source + static_cast<size_t>(r) * w + c, n, blend, m);
+      compositeRow(dst, source + static_cast<size_t>(r) * w + c, n, d.blend, d.m);
     } else {
-      picture->sampleUprightRow(w, h, mirrorX, mirrorY, r, c, n, row_.data());
-      compositeRow(dst, row_.data(), n, blend, m);
+      d.picture->sampleUprightRow(w, h, mirrorX, mirrorY, r, c, n, row_.data());
+      compositeRow(dst, row_.data(), n, d.blend, d.m);
     }
   }
+  return source ? kDrew : kDrew | kSampled;
 }
 
-void Renderer::drawTurned(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
-                          const Modulate& m) {
+unsigned Renderer::drawTurned(const Drawn& d, const PixelRect& clip) {
+  const Quad& quad = d.quad;
+  Picture* picture = d.picture;
   const Vec2& tl = quad.p[0];
   const double e1x = quad.p[1].x - tl.x, e1y = quad.p[1].y - tl.y;  // along the top edge
   const double e2x = quad.p[2].x - tl.x, e2y = quad.p[2].y - tl.y;  // down the left edge
   const double det = e1x * e2y - e1y * e2x;
-  if (std::fabs(det) < 1e-6) return;  // flat: a scale of 0
-  float top = tl.y, bottom = tl.y;
-  for (const Vec2& p : quad.p) {
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  const long ry0 = std::max(0L, static_cast<long>(std::floor(top)));
-  const long ry1 =
-      std::min(static_cast<long>(canvas_.height), static_cast<long>(std::ceil(bottom)));
+  if (std::fabs(det) < 1e-6) return 0;  // flat: a scale of 0
+  // The bounds are the rows and columns the quad may touch: only the clip's are visited.
+  const long ry0 = clip.y0, ry1 = clip.y1;
   // Where along the quad a canvas point lies: s across (0..1 from the left edge), t down.
   const double sx = e2y / det, tx = -e1y / det;  // per pixel to the right
   const double du = quad.u1 - quad.u0, dv = quad.v1 - quad.v0;
   const double pw = picture ? picture->width() : 1, ph = picture ? picture->height() : 1;
-  bool counted = false;
+  unsigned outcome = 0;
   for (long y = ry0; y < ry1; ++y) {
     const double py = static_cast<double>(y) + 0.5 - tl.y;
     const double s0 = (-e2x * py) / det - sx * tl.x;  // s at canvas x = 0
@@ -304,28 +399,29 @@ void Renderer::drawTurned(const Quad& quad, Picture* picture, uint32_t color, Bl
     within(sx, s0);
     within(tx, t0);
     if (!(hi > lo)) continue;
-    // Pixels whose centre lies in [lo, hi).
+    // Pixels whose centre lies in [lo, hi), on the canvas: the row's run. Its part inside the
+    // clip is drawn, sampled as that part of the whole run.
     const long xa = std::max(0L, static_cast<long>(std::ceil(lo - 0.5)));
     const long xb =
         std::min(static_cast<long>(canvas_.width), static_cast<long>(std::ceil(hi - 0.5)));
-    if (xb <= xa) continue;
-    counted = true;
-    const int n = static_cast<int>(xb - xa);
-    uint32_t* dst = canvas_.row(static_cast<int>(y)) + xa;
+    const long ca = std::max(xa, static_cast<long>(clip.x0));
+    const long cb = std::min(xb, static_cast<long>(clip.x1));
+    if (cb <= ca) continue;
+    outcome = kDrew;
+    const int n = static_cast<int>(cb - ca);
+    uint32_t* dst = canvas_.row(static_cast<int>(y)) + ca;
     if (!picture) {
-      fillRow(dst, n, color, blend);
+      fillRow(dst, n, d.color, d.blend);
       continue;
     }
     const double cx = static_cast<double>(xa) + 0.5;
     const double s = s0 + sx * cx, t = t0 + tx * cx;
     picture->sampleRow((quad.u0 + s * du) * pw - 0.5, (quad.v0 + t * dv) * ph - 0.5, sx * du * pw,
-                       tx * dv * ph, n, row_.data());
-    compositeRow(dst, row_.data(), n, blend, m);
+                       tx * dv * ph, static_cast<int>(ca - xa), n, row_.data());
+    compositeRow(dst, row_.data(), n, d.blend, d.m);
   }
-  if (counted) {
-    ++stats_.quads;
-    if (picture) ++stats_.sampled;
-  }
+  if (outcome && picture) outcome |= kSampled;
+  return outcome;
 }
 
 }  // namespace stage::soft

@@ -15,6 +15,13 @@
 // uploaded. Nothing under an opaque backdrop that covers the whole canvas is drawn, nor is the
 // canvas cleared then. Rows are composited four pixels at a time where the machine has SSE2.
 //
+// Only what changed is drawn again: each frame's quads (the clear colour and the fade's overlay
+// among them) are compared with the last frame's (damage.h), and only the canvas's rectangles
+// where they differ are cleared and drawn, every quad clipped to them; a still scene costs
+// almost nothing, a sponge moving over it the pixels it crosses. The canvas must therefore hold
+// what this renderer drew last: after anything else writes to it, call invalidate(). What is
+// drawn is the same, pixel for pixel, as when the whole canvas is drawn.
+//
 // Pictures are decoded and uploaded ahead: the texture cache's new pictures (a scene being built,
 // or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), started once
 // the frame that found them is shown (frameShown()), and each draw() first uploads those decoded
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "canvas_spans.h"
+#include "damage.h"
 #include "stage/geometry.h"
 #include "stage/picture_decoder.h"
 #include "stage/texture_cache.h"
@@ -62,12 +70,15 @@ class Renderer {
 
   // The colour the canvas is cleared to (black by default).
   void setClearColor(Color3B color) { clear_ = color; }
+  // The canvas no longer holds the last frame drawn: the next one is drawn whole.
+  void invalidate() { lastKnown_ = false; }
 
   struct FrameStats {
     int quads = 0;          // sprites and particles that reached the canvas
     int sampled = 0;        // of those, quads sampled pixel by pixel (turned, or a new size)
     int uploads = 0;        // pictures uploaded during the frame
     int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
+    long redrawn = 0;       // pixels drawn again: where the frame differs from the last one
   };
   const FrameStats& lastFrame() const { return stats_; }
   // Call once the frame is shown, before idling until the next: the decoding thread starts on
@@ -81,6 +92,7 @@ class Renderer {
 
  private:
   struct Quad;
+  struct Drawn;
 
   void prepareAhead();
   // Clears the output and draws `root` (stats_ already reset for the frame).
@@ -98,14 +110,22 @@ class Renderer {
   static bool upright(const Quad& quad);
   // Whether an upright quad covers every pixel of the canvas.
   bool covers(const Quad& quad) const;
-  void drawSprite(Sprite& sprite, const PixelPlacement& at);
-  void drawEmitter(ParticleEmitter& emitter, const PixelPlacement& at);
-  // Draws `quad` from `picture`, or filled with `color` (premultiplied) when `picture` is null.
-  void drawQuad(const Quad& quad, Picture* picture, uint32_t color, Blend blend, const Modulate& m);
-  void drawUpright(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
-                   const Modulate& m);
-  void drawTurned(const Quad& quad, Picture* picture, uint32_t color, Blend blend,
-                  const Modulate& m);
+  // This frame's quads, in drawing order, into drawn_.
+  void collect(size_t first, uint8_t fade);
+  void addSprite(Sprite& sprite, const PixelPlacement& at);
+  void addEmitter(ParticleEmitter& emitter, const PixelPlacement& at);
+  // Adds a quad drawn from `picture`, or filled with `color` (premultiplied) when it is null,
+  // unless it misses the canvas.
+  void add(const Quad& quad, Picture* picture, uint32_t color, Blend blend, const Modulate& m,
+           bool counted = true);
+  // The rectangles where this frame's quads differ from the last frame's, into damage_.
+  void findDamage();
+  // What drawing a quad did: whether it reached a pixel, and whether it was sampled.
+  enum Outcome : unsigned { kDrew = 1, kSampled = 2 };
+  // Draws `d`'s pixels within `clip` (inside the canvas).
+  unsigned drawQuad(const Drawn& d, const PixelRect& clip);
+  unsigned drawUpright(const Drawn& d, const PixelRect& clip);
+  unsigned drawTurned(const Drawn& d, const PixelRect& clip);
   void clear();
 
   Canvas canvas_;
@@ -116,6 +136,11 @@ class Renderer {
   float scaleY_ = 1.0f;
 
   std::vector<Node*> order_;
+  std::vector<Drawn> drawn_;      // this frame's quads
+  std::vector<Drawn> lastDrawn_;  // the last frame's
+  bool lastKnown_ = false;        // whether the canvas holds what lastDrawn_ draws
+  Damage damage_;
+  std::vector<size_t> unpairedLast_, unpairedNow_;
   std::vector<uint32_t> row_;  // one sampled row
   std::unique_ptr<Picture> dot_;
   UploadedTextures uploaded_;
