@@ -95,6 +95,12 @@ TEST(SoftPicture, APartOfARunIsExactlyThatPartOfTheWholeRun) {
       EXPECT_TRUE(std::equal(part.begin(), part.begin() + n, whole.begin() + first))
           << "run from " << r.x << ", " << r.y << ", from step " << first;
     }
+    // One pixel at a time (runs too short for the rows' wide loops): the same pixels.
+    for (int step = 0; step < 200; ++step) {
+      picture.sampleRow(r.x, r.y, r.dx, r.dy, step, 1, part.data());
+      ASSERT_EQ(part[0], whole[static_cast<size_t>(step)])
+          << "run from " << r.x << ", " << r.y << ", step " << step;
+    }
   }
   // An upright row of a sampled size, from a column on, is that part of the whole row.
   std::vector<uint32_t> row(37), part(37);
@@ -117,6 +123,10 @@ TEST(SoftPicture, ACopyIsMadeForASizeAskedOnTwoFramesRunning) {
   EXPECT_TRUE(std::equal(sampled.begin(), sampled.end(), copy)) << "the same pixels";
   EXPECT_EQ(picture.uprightAt(4, 4, false, false, 9), copy) << "kept";
   EXPECT_EQ(picture.copyBytes(), 16u * 4u);
+  // Asked for when only a little of it is drawn: no copy then, one the next frame it may.
+  EXPECT_EQ(picture.uprightAt(2, 2, false, false, 10), nullptr);
+  EXPECT_EQ(picture.uprightAt(2, 2, false, false, 11, false), nullptr) << "may not copy";
+  EXPECT_NE(picture.uprightAt(2, 2, false, false, 12), nullptr) << "asked on three frames running";
 }
 
 TEST(SoftPicture, AGrowingSizeMakesNoCopiesAndOldCopiesGiveWay) {

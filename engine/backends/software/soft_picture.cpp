@@ -104,7 +104,8 @@ Picture::Picture(const Image& image)
   opaque_ = alphaAll == 0xFF;
 }
 
-const uint32_t* Picture::uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame) {
+const uint32_t* Picture::uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame,
+                                   bool mayCopy) {
   if (w == width_ && h == height_ && !mirrorX && !mirrorY) return pixels_.data();
   const Key key{w, h, mirrorX, mirrorY};
   for (Copy& copy : copies_) {
@@ -126,7 +127,7 @@ const uint32_t* Picture::uprightAt(int w, int h, bool mirrorX, bool mirrorY, uin
   }
   const bool twoRunning = ask->frame + 1 == frame;
   if (ask->frame != frame) ask->frame = frame;
-  if (!twoRunning) return nullptr;
+  if (!twoRunning || !mayCopy) return nullptr;
 
   asks_.erase(ask);
   if (copies_.size() >= static_cast<size_t>(kMaxCopies)) {
@@ -219,6 +220,50 @@ void mixAcross(const uint32_t* mixed, int32_t fx, int32_t sx, int n, uint32_t* o
 
 }  // namespace
 
+void Picture::sampleTurned(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n,
+                           uint32_t* out) const {
+  int i = 0;
+#if defined(__SSE2__)
+  // Two pixels a round, with bilinearAt's arithmetic: each one's two pairs of neighbours side by
+  // side in one register, mixed down by its own weight, then across.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  auto pairs = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool below) {
+    const uint32_t* a = row((y0 >> 16) + (below ? 1 : 0)) + (x0 >> 16);
+    const uint32_t* b = row((y1 >> 16) + (below ? 1 : 0)) + (x1 >> 16);
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  };
+  auto down = [&](__m128i t, __m128i b, int32_t y) {
+    const __m128i w = _mm_set1_epi16(static_cast<short>((y >> 8) & 0xFF));
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, w)), _mm_mullo_epi16(b, w)), 8);
+  };
+  auto across = [&](__m128i v, int32_t x) {
+    const __m128i w = _mm_set1_epi16(static_cast<short>((x >> 8) & 0xFF));
+    return _mm_mullo_epi16(v, _mm_unpacklo_epi64(_mm_sub_epi16(full, w), w));
+  };
+  for (; i + 2 <= n; i += 2) {
+    const int32_t x0 = fx, y0 = fy, x1 = fx + sx, y1 = fy + sy;
+    fx += 2 * sx;
+    fy += 2 * sy;
+    const __m128i t = pairs(x0, y0, x1, y1, false), b = pairs(x0, y0, x1, y1, true);
+    const __m128i a = across(down(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), y0), x0);
+    const __m128i c = across(down(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), y1), x1);
+    const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, c), _mm_unpackhi_epi64(a, c));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+  }
+#endif
+  for (; i < n; ++i, fx += sx, fy += sy) {
+    const uint32_t* top = row(fy >> 16) + (fx >> 16);
+    const uint32_t* bottom = top + width_;
+    const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 0xFF;
+    const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
+    out[i] = bilinearAt(top, bottom, wx, wy);
+  }
+}
+
 void Picture::sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* out) const {
   // One pair of rows for the whole run: mixed down once over the columns the run reads, then
   // across, unless the run skips most columns (a picture drawn at under half its size).
@@ -291,13 +336,7 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int first, int
   if (sy == 0) {
     sampleAcross(fx, sx, fy, hi - lo, out + (lo - first));
   } else {
-    for (int i = lo; i < hi; ++i, fx += sx, fy += sy) {
-      const uint32_t* top = row(fy >> 16) + (fx >> 16);
-      const uint32_t* bottom = top + width_;
-      const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 0xFF;
-      const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
-      out[i - first] = bilinearAt(top, bottom, wx, wy);
-    }
+    sampleTurned(fx, sx, fy, sy, hi - lo, out + (lo - first));
   }
   clamped(hi, end);
 }

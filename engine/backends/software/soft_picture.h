@@ -34,7 +34,10 @@ class Picture {
 
   // The picture as drawn upright into w × h pixels, mirrored as asked, one row after another;
   // null when no copy exists (yet): the caller samples. `frame` counts the renderer's frames.
-  const uint32_t* uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame);
+  // Without `mayCopy` (only a small part of the picture is drawn this frame, for which sampling
+  // costs less than a whole copy) no copy is made now, though the size still counts as asked for.
+  const uint32_t* uprightAt(int w, int h, bool mirrorX, bool mirrorY, uint64_t frame,
+                            bool mayCopy = true);
 
   // Bilinear samples along a line: pixel i of `out` is the picture at step first + i of the
   // run from (x, y) in steps of (dx, dy), in picture pixels with (0, 0) the centre of the
@@ -54,6 +57,8 @@ class Picture {
   // An upright run of `n` samples from 16.16 position (fx, fy) in steps of sx, every sample and
   // its right and lower neighbours inside the picture.
   void sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* out) const;
+  // A turned run of the same kind: from (fx, fy) in steps of (sx, sy).
+  void sampleTurned(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n, uint32_t* out) const;
 
   struct Key {
     int w = 0, h = 0;

@@ -348,10 +348,12 @@ unsigned Renderer::drawUpright(const Drawn& d, const PixelRect& clip) {
   const bool mirrorX = (tr.x < tl.x) != (quad.u1 < quad.u0);
   const bool mirrorY = (bl.y < tl.y) != (quad.v1 < quad.v0);
   // A copy at the drawn size only for quads of at most twice the canvas: a picture blown up far
-  // beyond the screen is sampled.
-  const long maxCopy = 2L * canvas_.width * canvas_.height;
-  const uint32_t* source = static_cast<long>(w) * h <= maxCopy
-                               ? d.picture->uprightAt(w, h, mirrorX, mirrorY, frame_)
+  // beyond the screen is sampled. None is made in a frame that redraws under half of the quad:
+  // sampling that part costs less.
+  const long size = static_cast<long>(w) * h;
+  const bool mayCopy = 2L * (cx1 - cx0) * (cy1 - cy0) >= size;
+  const uint32_t* source = size <= 2L * canvas_.width * canvas_.height
+                               ? d.picture->uprightAt(w, h, mirrorX, mirrorY, frame_, mayCopy)
                                : nullptr;
   for (long y = cy0; y < cy1; ++y) {
     uint32_t* dst = canvas_.row(static_cast<int>(y)) + cx0;
