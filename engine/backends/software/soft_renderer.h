@@ -74,7 +74,7 @@ class Renderer {
   void invalidate() { lastKnown_ = false; }
 
   struct FrameStats {
-    int quads = 0;          // sprites and particles that reached the canvas
+    int quads = 0;          // sprites and particles drawn (where the frame changed)
     int sampled = 0;        // of those, quads sampled pixel by pixel (turned, or a new size)
     int uploads = 0;        // pictures uploaded during the frame
     int preparedAhead = 0;  // pictures decoded and uploaded ahead by the last draw()
