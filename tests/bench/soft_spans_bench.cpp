@@ -87,6 +87,21 @@ void BM_PictureFromImage(benchmark::State& state) {
   }
 }
 
+// A 560 × 380 panel popping in: sampled whole at 1.1 times its size (616 × 418), as in a frame
+// of its entry, when no copy at that size exists.
+void BM_SampleUprightPopIn(benchmark::State& state) {
+  const stage::soft::Picture picture(mixedImage(560, 380));
+  std::vector<uint32_t> out(616 * 418);
+  for (auto _ : state) {
+    picture.sampleUpright(616, 418, false, false, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 616.0 * 418.0,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PictureFromImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleUprightPopIn)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "canvas_spans.h"
@@ -108,6 +109,36 @@ TEST(SoftPicture, APartOfARunIsExactlyThatPartOfTheWholeRun) {
     picture.sampleUprightRow(37, 29, mirror, false, 5, 0, 37, row.data());
     picture.sampleUprightRow(37, 29, mirror, false, 5, 11, 26, part.data());
     EXPECT_TRUE(std::equal(part.begin(), part.begin() + 26, row.begin() + 11)) << mirror;
+  }
+}
+
+TEST(SoftPicture, UprightRowsAreTheRunsSampledAlongEachRow) {
+  // The shortcut for upright pictures against the general sampler, pixel centres mapped onto
+  // pixel centres: grown, shrunk, shrunk to under half (each pixel mixed alone), mirrored, and
+  // pictures one pixel high or wide (every row on the rim).
+  struct Case {
+    int pw, ph, w, h;
+    bool mirrorX, mirrorY;
+  };
+  const Case cases[] = {{16, 12, 37, 29, false, false}, {16, 12, 11, 7, true, false},
+                        {16, 12, 5, 4, false, true},    {16, 12, 40, 3, true, true},
+                        {1, 12, 9, 20, false, false},   {16, 1, 30, 5, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " at " + std::to_string(c.w) +
+                 "x" + std::to_string(c.h));
+    const Picture picture(ramp(c.pw, c.ph));
+    std::vector<uint32_t> all(static_cast<size_t>(c.w) * c.h), expected(static_cast<size_t>(c.w));
+    picture.sampleUpright(c.w, c.h, c.mirrorX, c.mirrorY, all.data());
+    const double stepX = static_cast<double>(c.pw) / c.w, stepY = static_cast<double>(c.ph) / c.h;
+    for (int r = 0; r < c.h; ++r) {
+      const int rr = c.mirrorY ? c.h - 1 - r : r;
+      const double x = c.mirrorX ? (c.w - 0.5) * stepX - 0.5 : 0.5 * stepX - 0.5;
+      picture.sampleRow(x, (rr + 0.5) * stepY - 0.5, c.mirrorX ? -stepX : stepX, 0.0, 0, c.w,
+                        expected.data());
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(),
+                             all.begin() + static_cast<std::ptrdiff_t>(r) * c.w))
+          << "row " << r;
+    }
   }
 }
 

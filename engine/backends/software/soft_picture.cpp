@@ -343,24 +343,128 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int first, int
 
 void Picture::sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
                                uint32_t* out) const {
-  // Pixel centres of the w × h output mapped onto the picture's pixel centres. The run starts at
-  // the row's first column whatever c0 is, so that a part of a row is exactly that part of the
-  // whole row (and of the copy sampleUpright makes).
-  const double stepX = static_cast<double>(width_) / w;
-  const double stepY = static_cast<double>(height_) / h;
-  const int rr = mirrorY ? h - 1 - r : r;
-  const double y = (rr + 0.5) * stepY - 0.5;
-  if (mirrorX) {
-    sampleRow((w - 1 + 0.5) * stepX - 0.5, y, -stepX, 0.0, c0, n, out);
-  } else {
-    sampleRow(0.5 * stepX - 0.5, y, stepX, 0.0, c0, n, out);
-  }
+  UprightRows(*this, w, h, mirrorX, mirrorY, c0, n).row(r, out);
 }
 
 void Picture::sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* out) const {
-  for (int r = 0; r < h; ++r) {
-    sampleUprightRow(w, h, mirrorX, mirrorY, r, 0, w, out + static_cast<size_t>(r) * w);
+  UprightRows rows(*this, w, h, mirrorX, mirrorY, 0, w);
+  for (int r = 0; r < h; ++r) rows.row(r, out + static_cast<size_t>(r) * w);
+}
+
+// The same runs as sampleRow's for an upright row (dy = 0), split as it splits them: the middle
+// of the row mixed down once and then across (sampleAcross), its ends clamped to the rim.
+Picture::UprightRows::UprightRows(const Picture& picture, int w, int h, bool mirrorX, bool mirrorY,
+                                  int c0, int n)
+    : picture_(picture), h_(h), mirrorY_(mirrorY), c0_(c0), n_(std::max(n, 0)) {
+  // Pixel centres of the w × h output mapped onto the picture's pixel centres. The run starts at
+  // the row's first column whatever c0 is, so that a part of a row is exactly that part of the
+  // whole row (and of the copy sampleUpright makes).
+  const double stepX = static_cast<double>(picture.width_) / w;
+  stepY_ = static_cast<double>(picture.height_) / h;
+  const double x = mirrorX ? (w - 1 + 0.5) * stepX - 0.5 : 0.5 * stepX - 0.5;
+  const double dx = mirrorX ? -stepX : stepX;
+  fx0_ = 0;
+  sx_ = 0;
+  if (n_ == 0 || picture.width_ <= 0 || picture.height_ <= 0) return;
+  constexpr double kOne = 65536.0;
+  const int32_t maxX = (picture.width_ - 1) << 16;
+  fx0_ = static_cast<int32_t>(std::floor(std::clamp(x * kOne, -kOne, maxX + kOne)));
+  sx_ = static_cast<int32_t>(std::lround(std::clamp(dx, -16384.0, 16384.0) * kOne));
+  lo_ = c0_;
+  hi_ = c0_ + n_;
+  keepInside(fx0_, sx_, maxX, lo_, hi_);
+  if (hi_ <= lo_) {
+    lo_ = hi_ = c0_;  // every pixel clamped
+    return;
   }
+  const auto fx = static_cast<int32_t>(fx0_ + int64_t{sx_} * lo_);
+  const int count = hi_ - lo_;
+  first_ = std::min(fx, fx + sx_ * (count - 1)) >> 16;
+  const int last = (std::max(fx, fx + sx_ * (count - 1)) >> 16) + 1;
+  columns_ = last - first_ + 1;
+  sparse_ = columns_ > 2 * count;
+  at_.resize(static_cast<size_t>(count));
+  weight_.resize(static_cast<size_t>(count) * 8);
+  int32_t a = fx - (first_ << 16);
+  for (int i = 0; i < count; ++i, a += sx_) {
+    at_[static_cast<size_t>(i)] = a >> 16;
+    const auto across = static_cast<uint16_t>((a >> 8) & 0xFF);
+    uint16_t* weight = &weight_[static_cast<size_t>(i) * 8];
+    std::fill(weight, weight + 4, static_cast<uint16_t>(256 - across));
+    std::fill(weight + 4, weight + 8, across);
+  }
+  if (!sparse_) mixed_.resize(static_cast<size_t>(columns_) + 1);
+}
+
+uint32_t Picture::UprightRows::clamped(int i, int32_t fy) const {
+  const Picture& p = picture_;
+  const int32_t maxX = (p.width_ - 1) << 16, maxY = (p.height_ - 1) << 16;
+  const auto cx = static_cast<int32_t>(std::clamp<int64_t>(fx0_ + int64_t{sx_} * i, 0, maxX));
+  const auto cy = static_cast<int32_t>(std::clamp<int64_t>(fy, 0, maxY));
+  const int x0 = cx >> 16, y0 = cy >> 16;
+  const int x1 = std::min(x0 + 1, p.width_ - 1), y1 = std::min(y0 + 1, p.height_ - 1);
+  const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFF;
+  const uint32_t wy = static_cast<uint32_t>(cy >> 8) & 0xFF;
+  const uint32_t* top = p.row(y0);
+  const uint32_t* bottom = p.row(y1);
+  return bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
+}
+
+void Picture::UprightRows::row(int r, uint32_t* out) {
+  if (n_ == 0) return;
+  const Picture& p = picture_;
+  if (p.width_ <= 0 || p.height_ <= 0) {
+    std::fill_n(out, n_, 0u);
+    return;
+  }
+  constexpr double kOne = 65536.0;
+  const int32_t maxY = (p.height_ - 1) << 16;
+  const int rr = mirrorY_ ? h_ - 1 - r : r;
+  const double y = (rr + 0.5) * stepY_ - 0.5;
+  const auto fy = static_cast<int32_t>(std::floor(std::clamp(y * kOne, -kOne, maxY + kOne)));
+  // A row above the top or on or below the bottom row of pixels is clamped whole.
+  const bool inside = fy >= 0 && fy < maxY;
+  const int lo = inside ? lo_ : c0_, hi = inside ? hi_ : c0_;
+  for (int i = c0_; i < lo; ++i) out[i - c0_] = clamped(i, fy);
+  if (hi > lo) {
+    uint32_t* run = out + (lo - c0_);
+    const uint32_t* top = p.row(fy >> 16) + first_;
+    const uint32_t* bottom = top + p.width_;
+    const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
+    const int count = hi - lo;
+    if (sparse_) {
+      for (int i = 0; i < count; ++i) {
+        const int x = at_[static_cast<size_t>(i)];
+        run[i] = bilinearAt(top + x, bottom + x, weight_[static_cast<size_t>(i) * 8 + 4], wy);
+      }
+    } else {
+      mixDown(top, bottom, wy, columns_, mixed_.data());
+      const uint32_t* mixed = mixed_.data();
+      int i = 0;
+#if defined(__SSE2__)
+      // Two pixels a round, as mixAcross, with each pixel's weights ready.
+      const __m128i zero = _mm_setzero_si128();
+      auto weighted = [&](int k) {
+        const __m128i pair = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + at_[static_cast<size_t>(k)])),
+            zero);
+        return _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                         &weight_[static_cast<size_t>(k) * 8])));
+      };
+      for (; i + 2 <= count; i += 2) {
+        const __m128i a = weighted(i), b = weighted(i + 1);
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(run + i),
+                         _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+      }
+#endif
+      for (; i < count; ++i) {
+        const int x = at_[static_cast<size_t>(i)];
+        run[i] = lerp(mixed[x], mixed[x + 1], weight_[static_cast<size_t>(i) * 8 + 4]);
+      }
+    }
+  }
+  for (int i = std::max(hi, lo); i < c0_ + n_; ++i) out[i - c0_] = clamped(i, fy);
 }
 
 size_t Picture::copyBytes() const {

@@ -50,6 +50,33 @@ class Picture {
   void sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
                         uint32_t* out) const;
 
+  // The rows of the picture stretched over w × h pixels, mirrored as asked, columns c0..c0+n of
+  // each: the same pixels as sampleUprightRow, with what every row shares (where each column
+  // samples, and by what weight) worked out once. The picture must outlive it.
+  class UprightRows {
+   public:
+    UprightRows(const Picture& picture, int w, int h, bool mirrorX, bool mirrorY, int c0, int n);
+    // Row r's n pixels into `out`.
+    void row(int r, uint32_t* out);
+
+   private:
+    // Pixel i (of n) sampled alone, with the picture's rim clamped.
+    uint32_t clamped(int i, int32_t fy) const;
+
+    const Picture& picture_;
+    int h_;
+    bool mirrorY_;
+    int c0_, n_;
+    double stepY_;
+    int32_t fx0_, sx_;
+    int lo_ = 0, hi_ = 0;           // the pixels (of n) sampled away from the left and right rims
+    int first_ = 0, columns_ = 0;   // the picture's columns those read: first..first+columns
+    bool sparse_ = false;           // they skip most columns: each pixel mixed on its own
+    std::vector<int32_t> at_;       // per pixel in lo..hi: its left column, less first_
+    std::vector<uint16_t> weight_;  // per pixel in lo..hi: 256 - w four times, then w four times
+    std::vector<uint32_t> mixed_;   // a pair of rows mixed down
+  };
+
   // Bytes held by the copies.
   size_t copyBytes() const;
 

@@ -355,17 +355,21 @@ unsigned Renderer::drawUpright(const Drawn& d, const PixelRect& clip) {
   const uint32_t* source = size <= 2L * canvas_.width * canvas_.height
                                ? d.picture->uprightAt(w, h, mirrorX, mirrorY, frame_, mayCopy)
                                : nullptr;
-  for (long y = cy0; y < cy1; ++y) {
-    uint32_t* dst = canvas_.row(static_cast<int>(y)) + cx0;
-    const int r = static_cast<int>(y - y0), c = static_cast<int>(cx0 - x0);
-    if (source) {
-      compositeRow(dst, source + static_cast<size_t>(r) * w + c, n, d.blend, d.m);
-    } else {
-      d.picture->sampleUprightRow(w, h, mirrorX, mirrorY, r, c, n, row_.data());
-      compositeRow(dst, row_.data(), n, d.blend, d.m);
+  const int c = static_cast<int>(cx0 - x0);
+  if (source) {
+    for (long y = cy0; y < cy1; ++y) {
+      const int r = static_cast<int>(y - y0);
+      compositeRow(canvas_.row(static_cast<int>(y)) + cx0, source + static_cast<size_t>(r) * w + c,
+                   n, d.blend, d.m);
     }
+    return kDrew;
   }
-  return source ? kDrew : kDrew | kSampled;
+  Picture::UprightRows rows(*d.picture, w, h, mirrorX, mirrorY, c, n);
+  for (long y = cy0; y < cy1; ++y) {
+    rows.row(static_cast<int>(y - y0), row_.data());
+    compositeRow(canvas_.row(static_cast<int>(y)) + cx0, row_.data(), n, d.blend, d.m);
+  }
+  return kDrew | kSampled;
 }
 
 unsigned Renderer::drawTurned(const Drawn& d, const PixelRect& clip) {
