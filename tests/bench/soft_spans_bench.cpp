@@ -50,17 +50,24 @@ void BM_FillRow(benchmark::State& state) {
 }
 
 // A row sampled from a 1280 × 400 picture: upright at 3/4 of its size (argument 0), upright at
-// 5/4 (a sprite popping in, 2), or turned by about 20 degrees (1). Steps in picture pixels.
+// 5/4 (a sprite popping in, 2), both as the renderer samples an upright picture (its columns'
+// sampling worked out once for all rows); or turned by about 20 degrees (1), in steps of picture
+// pixels.
 void BM_SampleRow(benchmark::State& state) {
-  struct Way {
-    double dx, dy;
-  };
-  constexpr Way kWays[] = {{1.333, 0.0}, {1.25, 0.35}, {0.8, 0.0}};
-  const Way way = kWays[state.range(0)];
   const stage::soft::Picture picture(mixedImage(1280, 400));
   std::vector<uint32_t> out(kRow);
+  if (state.range(0) == 1) {
+    for (auto _ : state) {
+      picture.sampleRow(0.0, 100.0, 1.25, 0.35, 0, kRow, out.data());
+      benchmark::DoNotOptimize(out.data());
+    }
+    return;
+  }
+  const double scale = state.range(0) == 0 ? 0.75 : 1.25;
+  const int w = static_cast<int>(1280 * scale), h = static_cast<int>(400 * scale);
+  stage::soft::Picture::UprightRows rows(picture, w, h, false, false, 0, kRow);
   for (auto _ : state) {
-    picture.sampleRow(0.0, 100.0, way.dx, way.dy, 0, kRow, out.data());
+    rows.row(h / 4, out.data());
     benchmark::DoNotOptimize(out.data());
   }
 }

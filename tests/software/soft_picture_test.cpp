@@ -106,8 +106,8 @@ TEST(SoftPicture, APartOfARunIsExactlyThatPartOfTheWholeRun) {
   // An upright row of a sampled size, from a column on, is that part of the whole row.
   std::vector<uint32_t> row(37), part(37);
   for (bool mirror : {false, true}) {
-    picture.sampleUprightRow(37, 29, mirror, false, 5, 0, 37, row.data());
-    picture.sampleUprightRow(37, 29, mirror, false, 5, 11, 26, part.data());
+    Picture::UprightRows(picture, 37, 29, mirror, false, 0, 37).row(5, row.data());
+    Picture::UprightRows(picture, 37, 29, mirror, false, 11, 26).row(5, part.data());
     EXPECT_TRUE(std::equal(part.begin(), part.begin() + 26, row.begin() + 11)) << mirror;
   }
 }

@@ -175,6 +175,18 @@ std::string pictureIndex(const fs::path& assetDir, const std::vector<Job>& jobs,
   return stage::PictureIndex::write(sizes);
 }
 
+// The scene index of the scene files the jobs left in the pack, in path order.
+std::string sceneIndex(const std::vector<Job>& jobs) {
+  std::vector<std::string> files;
+  for (const Job& job : jobs) {
+    if (job.output.rfind("scenes/", 0) == 0 && hasExtension(job.output, ".csb")) {
+      files.push_back(job.output);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return stage::ScenePreloader::writeIndex(files);
+}
+
 // True when `out` is a file at least as new as its source and `notBefore`; a copy must also
 // have its source's size, which catches a source restored with an old time.
 bool upToDate(const Job& job, const fs::path& out, fs::file_time_type sourceTime,
@@ -395,14 +407,7 @@ BuildResult buildContentPack(const BuildOptions& options) {
   if (!writeAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(), error)) {
     result.errors.push_back(error);
   }
-  std::vector<std::string> sceneFiles;
-  for (const Job& job : jobs) {
-    if (job.output.rfind("scenes/", 0) == 0 && hasExtension(job.output, ".csb")) {
-      sceneFiles.push_back(job.output);
-    }
-  }
-  std::sort(sceneFiles.begin(), sceneFiles.end());
-  const std::string scenes = stage::ScenePreloader::writeIndex(sceneFiles);
+  const std::string scenes = sceneIndex(jobs);
   if (!writeAtomically(assetDir / stage::kSceneIndexName, scenes.data(), scenes.size(), error)) {
     result.errors.push_back(error);
   }

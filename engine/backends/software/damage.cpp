@@ -8,12 +8,6 @@ PixelRect PixelRect::intersection(const PixelRect& o) const {
   return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
-PixelRect PixelRect::united(const PixelRect& o) const {
-  if (empty()) return o;
-  if (o.empty()) return *this;
-  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-}
-
 void Damage::reset(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);

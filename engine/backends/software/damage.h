@@ -24,7 +24,6 @@ struct PixelRect {
   bool empty() const { return x1 <= x0 || y1 <= y0; }
   long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
   PixelRect intersection(const PixelRect& o) const;
-  PixelRect united(const PixelRect& o) const;
   bool operator==(const PixelRect& o) const {
     return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
   }

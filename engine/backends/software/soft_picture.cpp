@@ -143,6 +143,19 @@ const uint32_t* Picture::uprightAt(int w, int h, bool mirrorX, bool mirrorY, uin
 
 namespace {
 
+constexpr double kOne = 65536.0;  // 16.16 fixed point
+
+// A run's start in 16.16, clamped to just around the picture (limit: its last pixel's position)
+// so that nothing overflows.
+int32_t fixedStart(double v, int32_t limit) {
+  return static_cast<int32_t>(std::floor(std::clamp(v * kOne, -kOne, limit + kOne)));
+}
+
+// A run's step in 16.16, clamped to the largest picture's size.
+int32_t fixedStep(double d) {
+  return static_cast<int32_t>(std::lround(std::clamp(d, -16384.0, 16384.0) * kOne));
+}
+
 // Narrows [lo, hi) to the steps i at which f + i·step stays in [0, limit).
 void keepInside(int64_t f, int64_t step, int64_t limit, int& lo, int& hi) {
   if (step == 0) {
@@ -190,37 +203,9 @@ void mixDown(const uint32_t* top, const uint32_t* bottom, uint32_t wy, int n, ui
   for (; i < n; ++i) out[i] = lerp(top[i], bottom[i], wy);
 }
 
-// The horizontal half: pixel i of `out` mixes mixed[x] and mixed[x + 1] at the 16.16 position
-// fx + i·sx (relative to `mixed`).
-void mixAcross(const uint32_t* mixed, int32_t fx, int32_t sx, int n, uint32_t* out) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  // Two output pixels a round: each pair of neighbours in 16-bit lanes, weighted, halves added.
-  auto weighted = [&](int32_t at) {
-    const __m128i pair = _mm_unpacklo_epi8(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + (at >> 16))), zero);
-    const auto across = static_cast<short>((at >> 8) & 0xFF);
-    return _mm_mullo_epi16(pair,
-                           _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - across)),
-                                              _mm_set1_epi16(across)));
-  };
-  for (; i + 2 <= n; i += 2, fx += 2 * sx) {
-    const __m128i a = weighted(fx), b = weighted(fx + sx);
-    const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
-                     _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
-  }
-#endif
-  for (; i < n; ++i, fx += sx) {
-    const int x = fx >> 16;
-    out[i] = lerp(mixed[x], mixed[x + 1], static_cast<uint32_t>(fx >> 8) & 0xFF);
-  }
-}
-
 }  // namespace
 
-void Picture::sampleTurned(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n,
+void Picture::sampleInside(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n,
                            uint32_t* out) const {
   int i = 0;
 #if defined(__SSE2__)
@@ -264,27 +249,17 @@ void Picture::sampleTurned(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n
   }
 }
 
-void Picture::sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* out) const {
-  // One pair of rows for the whole run: mixed down once over the columns the run reads, then
-  // across, unless the run skips most columns (a picture drawn at under half its size).
-  const int first = std::min(fx, fx + sx * (n - 1)) >> 16;
-  const int last = (std::max(fx, fx + sx * (n - 1)) >> 16) + 1;
-  const uint32_t* top = row(fy >> 16);
-  const uint32_t* bottom = top + width_;
-  const uint32_t wy = static_cast<uint32_t>(fy >> 8) & 0xFF;
-  const int columns = last - first + 1;
-  if (columns > 2 * n) {
-    for (int i = 0; i < n; ++i, fx += sx) {
-      const int x0 = fx >> 16;
-      out[i] = bilinearAt(top + x0, bottom + x0, static_cast<uint32_t>(fx >> 8) & 0xFF, wy);
-    }
-    return;
-  }
-  thread_local std::vector<uint32_t> mixed;
-  if (mixed.size() < static_cast<size_t>(columns) + 1)
-    mixed.resize(static_cast<size_t>(columns) + 1);
-  mixDown(top + first, bottom + first, wy, columns, mixed.data());
-  mixAcross(mixed.data(), fx - (first << 16), sx, n, out);
+uint32_t Picture::clampedAt(int64_t fx, int64_t fy) const {
+  const int32_t maxX = (width_ - 1) << 16, maxY = (height_ - 1) << 16;
+  const auto cx = static_cast<int32_t>(std::clamp<int64_t>(fx, 0, maxX));
+  const auto cy = static_cast<int32_t>(std::clamp<int64_t>(fy, 0, maxY));
+  const int x0 = cx >> 16, y0 = cy >> 16;
+  const int x1 = std::min(x0 + 1, width_ - 1), y1 = std::min(y0 + 1, height_ - 1);
+  const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFF;
+  const uint32_t wy = static_cast<uint32_t>(cy >> 8) & 0xFF;
+  const uint32_t* top = row(y0);
+  const uint32_t* bottom = row(y1);
+  return bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
 }
 
 void Picture::sampleRow(double x, double y, double dx, double dy, int first, int n,
@@ -294,16 +269,9 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int first, int
     std::fill_n(out, n, 0u);
     return;
   }
-  // 16.16 fixed point. The start is clamped to just around the picture and the steps to its
-  // size, so that nothing overflows.
-  constexpr double kOne = 65536.0;
   const int32_t maxX = (width_ - 1) << 16, maxY = (height_ - 1) << 16;
-  auto fixed = [&](double v, int32_t limit) {
-    return static_cast<int32_t>(std::floor(std::clamp(v * kOne, -kOne, limit + kOne)));
-  };
-  const int32_t fx0 = fixed(x, maxX), fy0 = fixed(y, maxY);
-  const auto sx = static_cast<int32_t>(std::lround(std::clamp(dx, -16384.0, 16384.0) * kOne));
-  const auto sy = static_cast<int32_t>(std::lround(std::clamp(dy, -16384.0, 16384.0) * kOne));
+  const int32_t fx0 = fixedStart(x, maxX), fy0 = fixedStart(y, maxY);
+  const int32_t sx = fixedStep(dx), sy = fixedStep(dy);
 
   // Steps first..first+n of the run, out[0] being step `first`. Pixels whose sample and its right
   // and lower neighbours are inside need no clamping: the middle of the run. Its ends (the
@@ -314,15 +282,7 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int first, int
   keepInside(fy0, sy, maxY, lo, hi);
   auto clamped = [&](int from, int to) {
     for (int i = from; i < to; ++i) {
-      const auto cx = static_cast<int32_t>(std::clamp<int64_t>(fx0 + int64_t{sx} * i, 0, maxX));
-      const auto cy = static_cast<int32_t>(std::clamp<int64_t>(fy0 + int64_t{sy} * i, 0, maxY));
-      const int x0 = cx >> 16, y0 = cy >> 16;
-      const int x1 = std::min(x0 + 1, width_ - 1), y1 = std::min(y0 + 1, height_ - 1);
-      const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFF;
-      const uint32_t wy = static_cast<uint32_t>(cy >> 8) & 0xFF;
-      const uint32_t* top = row(y0);
-      const uint32_t* bottom = row(y1);
-      out[i - first] = bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
+      out[i - first] = clampedAt(fx0 + int64_t{sx} * i, fy0 + int64_t{sy} * i);
     }
   };
   if (hi <= lo) {
@@ -333,17 +293,8 @@ void Picture::sampleRow(double x, double y, double dx, double dy, int first, int
   // Inside the picture from here to hi, so these and every step up to hi fit.
   auto fx = static_cast<int32_t>(fx0 + int64_t{sx} * lo);
   auto fy = static_cast<int32_t>(fy0 + int64_t{sy} * lo);
-  if (sy == 0) {
-    sampleAcross(fx, sx, fy, hi - lo, out + (lo - first));
-  } else {
-    sampleTurned(fx, sx, fy, sy, hi - lo, out + (lo - first));
-  }
+  sampleInside(fx, sx, fy, sy, hi - lo, out + (lo - first));
   clamped(hi, end);
-}
-
-void Picture::sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
-                               uint32_t* out) const {
-  UprightRows(*this, w, h, mirrorX, mirrorY, c0, n).row(r, out);
 }
 
 void Picture::sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* out) const {
@@ -352,7 +303,7 @@ void Picture::sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* 
 }
 
 // The same runs as sampleRow's for an upright row (dy = 0), split as it splits them: the middle
-// of the row mixed down once and then across (sampleAcross), its ends clamped to the rim.
+// of the row (mixed down once, then across) and its ends, clamped to the rim.
 Picture::UprightRows::UprightRows(const Picture& picture, int w, int h, bool mirrorX, bool mirrorY,
                                   int c0, int n)
     : picture_(picture), h_(h), mirrorY_(mirrorY), c0_(c0), n_(std::max(n, 0)) {
@@ -363,13 +314,10 @@ Picture::UprightRows::UprightRows(const Picture& picture, int w, int h, bool mir
   stepY_ = static_cast<double>(picture.height_) / h;
   const double x = mirrorX ? (w - 1 + 0.5) * stepX - 0.5 : 0.5 * stepX - 0.5;
   const double dx = mirrorX ? -stepX : stepX;
-  fx0_ = 0;
-  sx_ = 0;
   if (n_ == 0 || picture.width_ <= 0 || picture.height_ <= 0) return;
-  constexpr double kOne = 65536.0;
   const int32_t maxX = (picture.width_ - 1) << 16;
-  fx0_ = static_cast<int32_t>(std::floor(std::clamp(x * kOne, -kOne, maxX + kOne)));
-  sx_ = static_cast<int32_t>(std::lround(std::clamp(dx, -16384.0, 16384.0) * kOne));
+  fx0_ = fixedStart(x, maxX);
+  sx_ = fixedStep(dx);
   lo_ = c0_;
   hi_ = c0_ + n_;
   keepInside(fx0_, sx_, maxX, lo_, hi_);
@@ -396,20 +344,6 @@ Picture::UprightRows::UprightRows(const Picture& picture, int w, int h, bool mir
   if (!sparse_) mixed_.resize(static_cast<size_t>(columns_) + 1);
 }
 
-uint32_t Picture::UprightRows::clamped(int i, int32_t fy) const {
-  const Picture& p = picture_;
-  const int32_t maxX = (p.width_ - 1) << 16, maxY = (p.height_ - 1) << 16;
-  const auto cx = static_cast<int32_t>(std::clamp<int64_t>(fx0_ + int64_t{sx_} * i, 0, maxX));
-  const auto cy = static_cast<int32_t>(std::clamp<int64_t>(fy, 0, maxY));
-  const int x0 = cx >> 16, y0 = cy >> 16;
-  const int x1 = std::min(x0 + 1, p.width_ - 1), y1 = std::min(y0 + 1, p.height_ - 1);
-  const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFF;
-  const uint32_t wy = static_cast<uint32_t>(cy >> 8) & 0xFF;
-  const uint32_t* top = p.row(y0);
-  const uint32_t* bottom = p.row(y1);
-  return bilinear(top[x0], top[x1], bottom[x0], bottom[x1], wx, wy);
-}
-
 void Picture::UprightRows::row(int r, uint32_t* out) {
   if (n_ == 0) return;
   const Picture& p = picture_;
@@ -417,15 +351,14 @@ void Picture::UprightRows::row(int r, uint32_t* out) {
     std::fill_n(out, n_, 0u);
     return;
   }
-  constexpr double kOne = 65536.0;
   const int32_t maxY = (p.height_ - 1) << 16;
   const int rr = mirrorY_ ? h_ - 1 - r : r;
-  const double y = (rr + 0.5) * stepY_ - 0.5;
-  const auto fy = static_cast<int32_t>(std::floor(std::clamp(y * kOne, -kOne, maxY + kOne)));
+  const int32_t fy = fixedStart((rr + 0.5) * stepY_ - 0.5, maxY);
   // A row above the top or on or below the bottom row of pixels is clamped whole.
   const bool inside = fy >= 0 && fy < maxY;
   const int lo = inside ? lo_ : c0_, hi = inside ? hi_ : c0_;
-  for (int i = c0_; i < lo; ++i) out[i - c0_] = clamped(i, fy);
+  auto clamped = [&](int i) { return p.clampedAt(fx0_ + int64_t{sx_} * i, fy); };
+  for (int i = c0_; i < lo; ++i) out[i - c0_] = clamped(i);
   if (hi > lo) {
     uint32_t* run = out + (lo - c0_);
     const uint32_t* top = p.row(fy >> 16) + first_;
@@ -442,7 +375,8 @@ void Picture::UprightRows::row(int r, uint32_t* out) {
       const uint32_t* mixed = mixed_.data();
       int i = 0;
 #if defined(__SSE2__)
-      // Two pixels a round, as mixAcross, with each pixel's weights ready.
+      // Two pixels a round, each pixel's pair of neighbours in 16-bit lanes times its weights,
+      // halves added.
       const __m128i zero = _mm_setzero_si128();
       auto weighted = [&](int k) {
         const __m128i pair = _mm_unpacklo_epi8(
@@ -464,7 +398,7 @@ void Picture::UprightRows::row(int r, uint32_t* out) {
       }
     }
   }
-  for (int i = std::max(hi, lo); i < c0_ + n_; ++i) out[i - c0_] = clamped(i, fy);
+  for (int i = std::max(hi, lo); i < c0_ + n_; ++i) out[i - c0_] = clamped(i);
 }
 
 size_t Picture::copyBytes() const {

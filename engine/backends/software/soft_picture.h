@@ -46,13 +46,11 @@ class Picture {
   void sampleRow(double x, double y, double dx, double dy, int first, int n, uint32_t* out) const;
   // Fills w × h `out` with the picture stretched over it, mirrored as asked.
   void sampleUpright(int w, int h, bool mirrorX, bool mirrorY, uint32_t* out) const;
-  // Row `r` (of h) of that picture, columns c0..c0+n.
-  void sampleUprightRow(int w, int h, bool mirrorX, bool mirrorY, int r, int c0, int n,
-                        uint32_t* out) const;
 
   // The rows of the picture stretched over w × h pixels, mirrored as asked, columns c0..c0+n of
-  // each: the same pixels as sampleUprightRow, with what every row shares (where each column
-  // samples, and by what weight) worked out once. The picture must outlive it.
+  // each (pixel centres mapped onto pixel centres, as sampleRow samples them along each row),
+  // with what every row shares (where each column samples, and by what weight) worked out once.
+  // A part of a row (c0 > 0) is exactly that part of the whole row. The picture must outlive it.
   class UprightRows {
    public:
     UprightRows(const Picture& picture, int w, int h, bool mirrorX, bool mirrorY, int c0, int n);
@@ -60,15 +58,12 @@ class Picture {
     void row(int r, uint32_t* out);
 
    private:
-    // Pixel i (of n) sampled alone, with the picture's rim clamped.
-    uint32_t clamped(int i, int32_t fy) const;
-
     const Picture& picture_;
     int h_;
     bool mirrorY_;
     int c0_, n_;
     double stepY_;
-    int32_t fx0_, sx_;
+    int32_t fx0_ = 0, sx_ = 0;
     int lo_ = 0, hi_ = 0;           // the pixels (of n) sampled away from the left and right rims
     int first_ = 0, columns_ = 0;   // the picture's columns those read: first..first+columns
     bool sparse_ = false;           // they skip most columns: each pixel mixed on its own
@@ -81,11 +76,11 @@ class Picture {
   size_t copyBytes() const;
 
  private:
-  // An upright run of `n` samples from 16.16 position (fx, fy) in steps of sx, every sample and
-  // its right and lower neighbours inside the picture.
-  void sampleAcross(int32_t fx, int32_t sx, int32_t fy, int n, uint32_t* out) const;
-  // A turned run of the same kind: from (fx, fy) in steps of (sx, sy).
-  void sampleTurned(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n, uint32_t* out) const;
+  // A run of `n` samples from 16.16 position (fx, fy) in steps of (sx, sy), every sample and its
+  // right and lower neighbours inside the picture.
+  void sampleInside(int32_t fx, int32_t sx, int32_t fy, int32_t sy, int n, uint32_t* out) const;
+  // The sample at 16.16 position (fx, fy), the position and its neighbours clamped to the rim.
+  uint32_t clampedAt(int64_t fx, int64_t fy) const;
 
   struct Key {
     int w = 0, h = 0;

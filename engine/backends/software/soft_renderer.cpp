@@ -119,9 +119,12 @@ void Renderer::prepareAhead() {
       });
 }
 
+uint32_t Renderer::clearPixel() const {
+  return 0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
+}
+
 void Renderer::clear() {
-  const uint32_t color =
-      0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
+  const uint32_t color = clearPixel();
   for (int y = 0; y < canvas_.height; ++y)
     fillRow(canvas_.row(y), canvas_.width, color, Blend::Copy);
 }
@@ -145,7 +148,6 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   collect(lastCover(), fade);
   findDamage();
   stats_.redrawn = damage_.pixels();
-  for (Drawn& d : drawn_) d.outcome = 0;
   for (const PixelRect& rect : damage_.rects()) {
     for (Drawn& d : drawn_) {
       const PixelRect clip = d.bounds.intersection(rect);
@@ -166,9 +168,7 @@ void Renderer::collect(size_t first, uint8_t fade) {
   const auto w = static_cast<float>(canvas_.width), h = static_cast<float>(canvas_.height);
   const Quad canvas{{{0, 0}, {w, 0}, {0, h}, {w, h}}};
   if (first == order_.size()) {
-    const uint32_t color =
-        0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
-    add(canvas, nullptr, color, Blend::Copy, Modulate{}, false);
+    add(canvas, nullptr, clearPixel(), Blend::Copy, Modulate{}, false);
     first = 0;
   }
   for (size_t i = first; i < order_.size(); ++i) {
@@ -216,12 +216,15 @@ bool Renderer::upright(const Quad& quad) {
          std::fabs(quad.p[2].x - quad.p[0].x) < slack;
 }
 
+Renderer::Edges Renderer::uprightEdges(const Quad& quad) {
+  const Vec2 &tl = quad.p[0], &tr = quad.p[1], &bl = quad.p[2];
+  return {std::lround(std::min(tl.x, tr.x)), std::lround(std::min(tl.y, bl.y)),
+          std::lround(std::max(tl.x, tr.x)), std::lround(std::max(tl.y, bl.y))};
+}
+
 bool Renderer::covers(const Quad& quad) const {
-  // The pixels drawUpright fills: edges rounded to the nearest.
-  const float left = std::min(quad.p[0].x, quad.p[1].x), right = std::max(quad.p[0].x, quad.p[1].x);
-  const float top = std::min(quad.p[0].y, quad.p[2].y), bottom = std::max(quad.p[0].y, quad.p[2].y);
-  return std::lround(left) <= 0 && std::lround(top) <= 0 && std::lround(right) >= canvas_.width &&
-         std::lround(bottom) >= canvas_.height;
+  const Edges e = uprightEdges(quad);
+  return e.x0 <= 0 && e.y0 <= 0 && e.x1 >= canvas_.width && e.y1 >= canvas_.height;
 }
 
 void Renderer::addSprite(Sprite& sprite, const PixelPlacement& at) {
@@ -270,12 +273,9 @@ void Renderer::add(const Quad& quad, Picture* picture, uint32_t color, Blend ble
   d.m = m;
   d.upright = upright(quad);
   if (d.upright) {
-    // The pixels drawUpright fills: edges rounded to the nearest.
-    const Vec2 &tl = quad.p[0], &tr = quad.p[1], &bl = quad.p[2];
-    d.bounds = {static_cast<int>(std::clamp(std::lround(std::min(tl.x, tr.x)), -1L, 1L << 30)),
-                static_cast<int>(std::clamp(std::lround(std::min(tl.y, bl.y)), -1L, 1L << 30)),
-                static_cast<int>(std::clamp(std::lround(std::max(tl.x, tr.x)), -1L, 1L << 30)),
-                static_cast<int>(std::clamp(std::lround(std::max(tl.y, bl.y)), -1L, 1L << 30))};
+    const Edges e = uprightEdges(quad);
+    auto pixel = [](long v) { return static_cast<int>(std::clamp(v, -1L, 1L << 30)); };
+    d.bounds = {pixel(e.x0), pixel(e.y0), pixel(e.x1), pixel(e.y1)};
   } else {
     // Every pixel whose centre may lie inside.
     float left = quad.p[0].x, right = left, top = quad.p[0].y, bottom = top;
@@ -333,9 +333,9 @@ unsigned Renderer::drawUpright(const Drawn& d, const PixelRect& clip) {
   const Vec2& tl = quad.p[0];
   const Vec2& tr = quad.p[1];
   const Vec2& bl = quad.p[2];
-  // Whole pixels: the edges rounded to the nearest (the bounds), then clipped.
-  const long x0 = std::lround(std::min(tl.x, tr.x)), x1 = std::lround(std::max(tl.x, tr.x));
-  const long y0 = std::lround(std::min(tl.y, bl.y)), y1 = std::lround(std::max(tl.y, bl.y));
+  // Whole pixels (the bounds, before the canvas clipped them), of which the clip's are drawn.
+  const Edges e = uprightEdges(quad);
+  const long x0 = e.x0, x1 = e.x1, y0 = e.y0, y1 = e.y1;
   const long cx0 = clip.x0, cx1 = clip.x1, cy0 = clip.y0, cy1 = clip.y1;
   if (cx1 <= cx0 || cy1 <= cy0) return 0;
   const int n = static_cast<int>(cx1 - cx0);

@@ -108,6 +108,12 @@ class Renderer {
   // every pixel), from which drawing starts; order_.size() when there is none.
   size_t lastCover();
   static bool upright(const Quad& quad);
+  // The pixels an upright quad fills: x0 <= x < x1, y0 <= y < y1, its edges rounded to the
+  // nearest.
+  struct Edges {
+    long x0, y0, x1, y1;
+  };
+  static Edges uprightEdges(const Quad& quad);
   // Whether an upright quad covers every pixel of the canvas.
   bool covers(const Quad& quad) const;
   // This frame's quads, in drawing order, into drawn_.
@@ -126,6 +132,8 @@ class Renderer {
   unsigned drawQuad(const Drawn& d, const PixelRect& clip);
   unsigned drawUpright(const Drawn& d, const PixelRect& clip);
   unsigned drawTurned(const Drawn& d, const PixelRect& clip);
+  // The clear colour as a canvas pixel.
+  uint32_t clearPixel() const;
   void clear();
 
   Canvas canvas_;
