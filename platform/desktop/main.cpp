@@ -72,6 +72,14 @@ int main(int argc, char** argv) {
            {kAssetsOption, kStoreOption, kLogOption},
            shotsCommand},
 #endif
+#ifdef NURSERY_HAS_SHEETS
+          {"sheet",
+           "play SCRIPT headless and write the picture sheet of its scene: each shot in it a "
+           "moment, then every picture shown",
+           {"SCRIPT", "PNG"},
+           {kAssetsOption, kStoreOption, kMomentsOption},
+           sheetCommand},
+#endif
       },
 #ifdef NURSERY_HAS_PLAYER
       "play",

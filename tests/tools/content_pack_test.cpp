@@ -154,10 +154,11 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
   TempDir content, assets;
   content.writeText("pictures/shared.json", R"([
     {"name": "black.png", "size": [100, 64], "shape": "rect", "fill": [0, 0, 0], "label": ""},
-    {"name": "1st scene/popup 1.png", "size": [37, 21], "shape": "star", "fill": [1, 2, 3, 128]}])");
+    {"name": "1st scene/popup 1.png", "size": [37, 21], "shape": "star", "fill": [1, 2, 3, 128],
+     "label": ""}])");
   content.writeText(
       "pictures/cats.json",
-      R"([{"pattern": "Selection/Cat/{n}.png", "from": 0, "to": 37, "size": [12, 90]}])");
+      R"([{"pattern": "Selection/Cat/{n}.png", "from": 0, "to": 37, "size": [12, 90], "label": ""}])");
   content.writeText("sounds/shared.json", R"([
     {"name": "sounds/expression/0.mp3", "kind": "voice", "text": "Marvellous!"},
     {"name": "completion.mp3", "kind": "effect", "effect": "chime", "seconds": 2},
@@ -222,10 +223,10 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
 
 TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
   TempDir content, assets;
-  content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [8, 8]}])");
-  content.writeText(
-      "pictures/b.json",
-      R"([{"name": "b/one.png", "size": [8, 8]}, {"name": "b/two.png", "size": [8, 8]}])");
+  content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [8, 8], "label": ""}])");
+  content.writeText("pictures/b.json",
+                    R"([{"name": "b/one.png", "size": [8, 8], "label": ""},
+          {"name": "b/two.png", "size": [8, 8], "label": ""}])");
   content.writeText("files/misc/keep.txt", "x");
   assets.writeText("mine.txt", "not the builder's");
   ASSERT_TRUE(build(content, assets).ok);
@@ -237,7 +238,7 @@ TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
   EXPECT_EQ(again.files.written, 0);
 
   // b.json changes: its pictures are made again, and the one it no longer has is removed.
-  content.writeText("pictures/b.json", R"([{"name": "b/one.png", "size": [9, 9]}])");
+  content.writeText("pictures/b.json", R"([{"name": "b/one.png", "size": [9, 9], "label": ""}])");
   fs::last_write_time(content.file("pictures/b.json"),
                       fs::file_time_type::clock::now() + std::chrono::seconds(5));
   again = build(content, assets);
@@ -256,8 +257,8 @@ TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
 TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {
   TempDir content, assets;
   content.writeText("pictures/spa.json", R"([
-    {"name": "spa/bg.png", "size": [96, 64], "shape": "rect"},
-    {"name": "spa/kid.png", "size": [20, 20]}])");
+    {"name": "spa/bg.png", "size": [96, 64], "shape": "rect", "label": ""},
+    {"name": "spa/kid.png", "size": [20, 20], "label": ""}])");
   // Found through the "scenes" search path, as the game finds it.
   content.writeText("scenes/spa.csb", sceneWithSprites({"spa/bg.png", "spa/kid.png"}));
   content.writeText("scenes/spa/kids.csb", R"({"format": "nursery-scene", "version": 1,
@@ -270,7 +271,8 @@ TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {
   EXPECT_EQ(content::describe(check),
             "content check: 2 scene files, 0 particle files, 2 pictures, 0 sounds: ok");
 
-  content.writeText("pictures/spa.json", R"([{"name": "spa/bg.png", "size": [96, 64]}])");
+  content.writeText("pictures/spa.json",
+                    R"([{"name": "spa/bg.png", "size": [96, 64], "label": ""}])");
   fs::last_write_time(content.file("pictures/spa.json"),
                       fs::file_time_type::clock::now() + std::chrono::seconds(5));
   ASSERT_TRUE(build(content, assets).ok);

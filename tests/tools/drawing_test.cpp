@@ -101,8 +101,8 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
     {"pattern": "towel{n}.png", "from": 1, "to": 3, "size": [12, 12], "art": "duck",
      "params": {"colour": ["#00ff00", "#000000"]}},
     {"name": "words.png", "size": [200, 60], "shape": "rect", "fill": [255, 255, 255],
-     "label": "Hello"},
-    {"name": "letter.png", "size": [100, 100], "label": "A\nrubber duck"}])");
+     "label": "Hello", "words": "title"},
+    {"name": "letter.png", "size": [100, 100], "label": "A\nrubber duck", "words": "letter"}])");
   content::BuildOptions options;
   options.contentDir = content.path();
   options.assetDir = assets.path();
@@ -149,6 +149,81 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
   const content::BuildResult again = content::buildContentPack(options);
   ASSERT_TRUE(again.ok) << joined(again.errors);
   EXPECT_EQ(again.pictures.written, 6);
+}
+
+TEST(Drawings, ShowWordsOnlyWhereTheEntrySaysWhatKindOfWordsTheyAre) {
+  TempDir content, assets;
+  writeArt(content);
+  content.writeText("art/objects/bubble.svg",
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" )"
+                    R"(data-text="1 1 8 8"><rect width="10" height="10" fill="#fff"/></svg>)");
+  struct Case {
+    const char* entry;
+    bool refused;
+  };
+  const Case cases[] = {
+      {R"({"name": "plain.png", "size": [20, 20]})", true},  // its file name, as words
+      {R"({"name": "belt.png", "size": [20, 20], "label": "belt on"})", true},
+      {R"({"name": "say.png", "size": [20, 20], "art": "bubble", "label": "Hi!"})", true},
+      {R"({"name": "corner.png", "size": [20, 20], "label": "A\nrubber duck"})", true},
+      {R"({"name": "title.png", "size": [20, 20], "label": "Nursery", "words": "title"})", false},
+      {R"({"name": "said.png", "size": [20, 20], "art": "bubble", "label": "Hi!",
+           "words": "speech"})",
+       false},
+      {R"({"name": "letter.png", "size": [20, 20], "label": "A\nrubber duck",
+           "words": "letter"})",
+       false},
+      {R"({"name": "gate.png", "size": [20, 20], "label": "14", "words": "grown-ups"})", false},
+      {R"({"name": "found.png", "size": [20, 20], "label": "rubber duck"})", false},
+      {R"({"name": "named.png", "size": [20, 20], "art": "towel", "label": "a new towel"})", false},
+      {R"({"name": "blank.png", "size": [20, 20], "label": ""})", false},
+  };
+  std::string list = "[";
+  for (const Case& c : cases) list += std::string(list.size() > 1 ? ",\n" : "") + c.entry;
+  content.writeText("pictures/t.json", list + "]");
+  content::BuildOptions options;
+  options.contentDir = content.path();
+  options.assetDir = assets.path();
+  const content::BuildResult result = content::buildContentPack(options);
+  ASSERT_FALSE(result.ok);
+  const std::string all = joined(result.errors);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "pictures/t.json entry " + std::to_string(i + 1) + " (";
+    const size_t at = all.find(name);
+    EXPECT_EQ(at != std::string::npos, cases[i].refused) << cases[i].entry << "\n" << all;
+    if (at != std::string::npos) {
+      EXPECT_NE(all.find("would be shown as words", at), std::string::npos) << all;
+    }
+  }
+  // An unknown kind of words is a mistake of its own.
+  content.writeText("pictures/t.json",
+                    R"([{"name": "a.png", "size": [4, 4], "label": "a", "words": "shout"}])");
+  const std::string unknown = joined(content::buildContentPack(options).errors);
+  EXPECT_NE(unknown.find("member 'words': unknown kind 'shout'"), std::string::npos) << unknown;
+}
+
+TEST(Drawings, APageToColourInIsClearInsideItsDrawingAndFilledOutside) {
+  TempDir content, assets;
+  writeArt(content);
+  // The duck drawing is a square: fitted into 40 x 20 it is the middle 20 x 20.
+  content.writeText("pictures/t.json", R"([{"name": "page.png", "size": [40, 20], "art": "duck",
+    "fill": [0, 0, 255], "outline": [0, 0, 0], "lines": true, "label": ""}])");
+  content::BuildOptions options;
+  options.contentDir = content.path();
+  options.assetDir = assets.path();
+  const content::BuildResult result = content::buildContentPack(options);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  stage::Image page;
+  std::string error;
+  ASSERT_TRUE(stage::Image::loadPng(assets.file("page.png"), page, error)) << error;
+  EXPECT_EQ(page.pixel(20, 10).a, 0);  // inside the drawing: what lies under shows
+  const stage::Color4B outside = page.pixel(3, 10);
+  EXPECT_EQ(outside.b, 255);
+  EXPECT_EQ(outside.r, 0);
+  EXPECT_EQ(outside.a, 255);
+  EXPECT_EQ(page.pixel(10, 10).r, 0);  // the drawing's edge is a line in the outline colour
+  EXPECT_GT(page.pixel(10, 10).a, 100);
+  EXPECT_LT(page.pixel(10, 10).b, 100);
 }
 
 TEST(Drawings, TextIsSetInComicNeue) {
@@ -202,7 +277,7 @@ TEST(Drawings, AnArtistsPngUnderFilesTakesThePlaceOfTheDrawnPicture) {
   TempDir content, assets, artist;
   content.writeText(
       "pictures/t.json",
-      R"([{"name": "spa/duck.png", "size": [60, 50]}, {"name": "b.png", "size": [4, 4]}])");
+      R"([{"name": "spa/duck.png", "size": [60, 50]}, {"name": "b.png", "size": [4, 4], "label": ""}])");
   artist.writePng("duck.png", 60, 50, 0x336699ffu);
   fs::create_directories(content.file("files/spa"));
   fs::copy_file(artist.file("duck.png"), content.file("files/spa/duck.png"));

@@ -221,7 +221,7 @@ TEST(SoundTools, SoundsAreMadeAgainWhenTheyWereMadeAnotherWay) {
   content.writeText("sounds/a.json", R"([
     {"name": "a.mp3", "kind": "effect", "effect": "pop"},
     {"name": "b.mp3", "kind": "effect", "effect": "tone"}])");
-  content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [4, 4]}])");
+  content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [4, 4], "label": ""}])");
   content::SoundRendering silent;
   ASSERT_TRUE(build(content, assets, silent).ok);
 

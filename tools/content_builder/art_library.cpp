@@ -352,6 +352,24 @@ const Drawing* ArtLibrary::choose(const PictureEntry& picture, std::string& erro
   return nullptr;
 }
 
+bool ArtLibrary::labelFound(const PictureEntry& picture, const Drawing* drawing) const {
+  const std::string& label = picture.art.label;
+  return drawing && picture.labelGiven &&
+         (find(label, false) == drawing ||
+          (startsWithLetterLine(label) && find(label.substr(2), false) == drawing));
+}
+
+bool ArtLibrary::labelInTextBox(const PictureEntry& picture, const Drawing* drawing) const {
+  return drawing && drawing->hasTextBox && picture.labelGiven && !picture.art.label.empty() &&
+         !labelFound(picture, drawing);
+}
+
+bool ArtLibrary::showsWords(const PictureEntry& picture, const Drawing* drawing) const {
+  if (!drawing) return !picture.art.label.empty();
+  return labelInTextBox(picture, drawing) ||
+         (labelFound(picture, drawing) && startsWithLetterLine(picture.art.label));
+}
+
 bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, std::string& svg,
                          std::string& error) const {
   const PictureLooks& looks = picture.art;
@@ -428,7 +446,7 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
   // the entry gave a label and the label did not find the drawing itself.
   bool text = !looks.label.empty() && !drawing;
   Box textBox = inner;
-  bool byLabel = false;  // the label itself named the drawing
+  const bool byLabel = labelFound(picture, drawing);
   if (drawing) {
     const Box box = object ? Box{0, 0, w, h} : inner;
     const size_t open = drawing->text.find("<svg");
@@ -491,12 +509,22 @@ bool ArtLibrary::compose(const PictureEntry& picture, const Drawing* drawing, st
     const std::string place = "<svg x=\"" + number(box.x) + "\" y=\"" + number(box.y) +
                               "\" width=\"" + number(box.w) + "\" height=\"" + number(box.h) +
                               "\" ";
-    svg += place + body.substr(root + 4) + "\n";
-    byLabel =
-        picture.labelGiven &&
-        (find(looks.label, false) == drawing ||
-         (startsWithLetterLine(looks.label) && find(looks.label.substr(2), false) == drawing));
-    if (drawing->hasTextBox && picture.labelGiven && !looks.label.empty() && !byLabel) {
+    const std::string drawn = place + body.substr(root + 4) + "\n";
+    if (picture.lines && object) {
+      // A page to colour in: the fill everywhere but inside the drawing's outline, then the
+      // drawing's lines alone. The style sheet outranks the drawing's own paint.
+      svg +=
+          "<style>.silhouette * { fill: #000 !important; stroke: #000 !important; }\n"
+          ".lines * { fill: none !important; stroke: " +
+          outline + " !important; }</style>\n<mask id=\"outside\"><rect width=\"" + number(w) +
+          "\" height=\"" + number(h) + "\" fill=\"#fff\"/><g class=\"silhouette\">" + drawn +
+          "</g></mask>\n<rect width=\"" + number(w) + "\" height=\"" + number(h) + "\" fill=\"" +
+          fill + "\" fill-opacity=\"" + fillOpacity +
+          "\" mask=\"url(#outside)\"/>\n<g class=\"lines\">" + drawn + "</g>\n";
+    } else {
+      svg += drawn;
+    }
+    if (labelInTextBox(picture, drawing)) {
       const Fit fit = fitInto(drawing->viewBox, box, stretch);
       textBox = Box{fit.dx + drawing->textBox[0] * fit.sx, fit.dy + drawing->textBox[1] * fit.sy,
                     drawing->textBox[2] * fit.sx, drawing->textBox[3] * fit.sy};

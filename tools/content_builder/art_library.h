@@ -41,6 +41,11 @@ class ArtLibrary {
   // `art` member naming no drawing is an error.
   const Drawing* choose(const PictureEntry& picture, std::string& error) const;
 
+  // Whether the picture, drawn with `drawing` (choose's), shows any of its label as words: when no
+  // drawing was found, in a drawing's text box when the label did not find that drawing, or the
+  // letter of an alphabet label ("A\nApple") kept in its corner.
+  bool showsWords(const PictureEntry& picture, const Drawing* drawing) const;
+
   // The picture as one SVG document of its pixel size.
   bool compose(const PictureEntry& picture, const Drawing* drawing, std::string& svg,
                std::string& error) const;
@@ -50,6 +55,10 @@ class ArtLibrary {
  private:
   const Drawing* find(const std::string& text, bool name) const;
   const Drawing* findKey(const std::string& key) const;
+  // The entry's label itself names `drawing` (an alphabet label by what follows its letter).
+  bool labelFound(const PictureEntry& picture, const Drawing* drawing) const;
+  // The label is set in the drawing's text box: the drawing has one and the label did not find it.
+  bool labelInTextBox(const PictureEntry& picture, const Drawing* drawing) const;
 
   std::map<std::string, Drawing> drawings_;
   std::map<std::string, std::string> aliases_;

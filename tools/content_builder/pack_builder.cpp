@@ -320,6 +320,18 @@ BuildResult buildContentPack(const BuildOptions& options) {
     if (plan.produces(reserved))
       plan.fail(std::string("'") + reserved + "': the builder's own file");
   }
+  // No picture shows words a child would have to read, unless its entry says what kind of words
+  // they are. (A picture an artist's PNG replaced is not drawn.)
+  for (const Job& job : plan.jobs()) {
+    if (job.kind != Job::Picture) continue;
+    const PictureEntry& picture = pictures[job.index];
+    if (picture.words.empty() && art.showsWords(picture, job.drawing)) {
+      plan.fail(picture.origin + " (\"" + picture.name + "\"): its label \"" + picture.art.label +
+                "\" would be shown as words, which a child cannot read: give it a drawing "
+                "('art'), or say what kind of words they are ('words': a title, speech a voice "
+                "says, a quiz letter, or what grown-ups read)");
+    }
+  }
   if (!result.errors.empty()) return result;
 
   // Folders first, on one thread; then the outputs, on many.

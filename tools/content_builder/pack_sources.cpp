@@ -211,6 +211,8 @@ struct Looks {
   std::string label;
   bool hasArt = false;
   std::string art;
+  std::string words;
+  bool lines = false;
   // Template parameters: a value per name, or (from an array) a table indexed by the number.
   std::map<std::string, std::vector<std::string>> params;
 };
@@ -244,6 +246,17 @@ void readLooks(EntryReader& reader, json_t* entry, Looks& looks) {
   looks.hasLabelColor = reader.color(entry, "labelColor", looks.labelColor);
   looks.hasLabel = reader.string(entry, "label", looks.label, false);
   looks.hasArt = reader.string(entry, "art", looks.art, false);
+  if (json_t* lines = json_object_get(entry, "lines")) {
+    if (!json_is_boolean(lines)) reader.failMember("lines", "expected true or false");
+    looks.lines = json_is_true(lines);
+  }
+  if (reader.string(entry, "words", looks.words, false)) {
+    const std::vector<std::string>& kinds = pictureWordKinds();
+    if (std::find(kinds.begin(), kinds.end(), looks.words) == kinds.end()) {
+      reader.failMember("words",
+                        "unknown kind '" + looks.words + "' (title, speech, letter or grown-ups)");
+    }
+  }
   if (json_t* params = json_object_get(entry, "params")) {
     auto scalar = [](json_t* v, std::string& out) {
       if (json_is_string(v)) {
@@ -291,6 +304,8 @@ PictureEntry makePicture(const std::string& name, const Looks& looks, const std:
   p.labelGiven = looks.hasLabel;
   p.artGiven = looks.hasArt;
   p.artName = looks.art;
+  p.words = looks.words;
+  p.lines = looks.lines;
   p.number = number;
   for (const auto& [key, values] : looks.params) {
     p.params[key] = values[static_cast<size_t>(index) % values.size()];
@@ -375,6 +390,11 @@ std::string expandPattern(const std::string& pattern, int number) {
   return replaceAll(pattern, "{n}", std::to_string(number));
 }
 
+const std::vector<std::string>& pictureWordKinds() {
+  static const std::vector<std::string> kinds = {"title", "speech", "letter", "grown-ups"};
+  return kinds;
+}
+
 bool parsePictureList(const std::string& text, const std::string& listName,
                       std::vector<PictureEntry>& out, std::vector<std::string>& errors) {
   return readEntries(text, listName, errors, [&](json_t* entry, EntryReader& reader) {
@@ -385,7 +405,7 @@ bool parsePictureList(const std::string& text, const std::string& listName,
       reader.string(entry, "pattern", name, true);
       reader.setTitle(name);
       reader.onlyMembers(entry, {"pattern", "from", "to", "size", "shape", "fill", "outline",
-                                 "label", "labelColor", "art", "params"});
+                                 "label", "labelColor", "art", "words", "lines", "params"});
       if (name.find("{n}") == std::string::npos) {
         reader.failMember("pattern", "has no {n}");
       } else {
@@ -402,7 +422,7 @@ bool parsePictureList(const std::string& text, const std::string& listName,
         }
       }
       reader.onlyMembers(entry, {"name", "size", "shape", "fill", "outline", "label", "labelColor",
-                                 "art", "params"});
+                                 "art", "words", "lines", "params"});
     }
     long long from = 0, to = 0;
     if (family && reader.integer(entry, "from", 0, 1000000000, from) &&

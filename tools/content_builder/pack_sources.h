@@ -31,7 +31,18 @@ struct PictureEntry {
   std::string artName;
   std::map<std::string, std::string> params;  // the entry's template parameters, for this picture
   long long number = -1;                      // a family member's number; -1 for a single picture
+  // Why the label may be shown as words (one of pictureWordKinds()); "" = it may not: a picture
+  // a child must understand is a drawing.
+  std::string words;
+  // Drawn as a page to colour in: its drawing's lines only, clear inside its outline and filled
+  // outside it, so that a colour layer under the picture shows only inside the drawing.
+  bool lines = false;
 };
+
+// The kinds of picture whose label may be shown as words: "title", "speech" (a bubble whose
+// words a voice line says), "letter" (the alphabet quiz's letters) and "grown-ups" (what a
+// grown-up reads: the exit question, the privacy notice, the grown-ups' gate).
+const std::vector<std::string>& pictureWordKinds();
 
 enum class SoundKind { Voice, Effect, Music };
 

@@ -85,14 +85,16 @@ def pictures():
             note="Dims the scene under the gate; it is not a button."),
         pic("parentalGate/panel.png", PANEL, fill=(245, 240, 225), label="",
             note="The gate's panel; its children sit in its 600x360 space."),
-        pic("parentalGate/title.png", (440, 44), fill=(225, 215, 245), label="For grown-ups"),
+        pic("parentalGate/title.png", (440, 44), fill=(225, 215, 245), label="For grown-ups",
+            words="grown-ups"),
         pic("parentalGate/cross.png", (64, 64), "circle", (200, 200, 210), "X"),
     ]
     entries += [pic(f"parentalGate/ask{n}.png", (540, 56), fill=(255, 252, 240),
-                    label=f"Tap the number {words(n)}") for n in range(LOWEST, HIGHEST + 1)]
+                    label=f"Tap the number {words(n)}", words="grown-ups") for n in range(LOWEST, HIGHEST + 1)]
     entries.append({"pattern": "parentalGate/number{n}.png", "from": LOWEST, "to": HIGHEST,
                     "size": [140, 110], "shape": "roundrect", "fill": [170, 210, 245],
-                    "label": "{n}", "note": "the answer buttons, in digits"})
+                    "label": "{n}", "words": "grown-ups",
+                    "note": "the answer buttons, in digits"})
     return entries
 
 

@@ -54,6 +54,8 @@ QUIZ_BUTTONS = [  # picture button j (child "j + 1"); 1..8 are where the wrong m
 GRID_SLOTS = [(441.08, 63.14), (581.38, 63.14), (723.11, 63.14)]
 BRUSH_HOME = (192.52, 509.43)
 DRAWING = (583, 380)
+# The colouring board's paper, also round the line drawing on it.
+BOARD = (250, 250, 250)
 
 # The main timeline: every panel slides in and out in one second (60 frames).
 PANEL_ANIMATIONS = [  # panel, where it waits, its "comes" and "goes" animations
@@ -269,26 +271,26 @@ SCENES = {
 
 def pictures():
     out = [
-        pic("playTime/bg.png", (960, 640), "rect", (250, 235, 200), "",
+        pic("playTime/bg.png", (960, 640), "rect", (250, 235, 200), "", outline=(250, 235, 200),
             note="The play room's wall; every panel of the three games slides in over it."),
-        pic("playTime/floor.png", (960, 170), "rect", (205, 160, 115), ""),
+        pic("playTime/floor.png", (960, 170), "rect", (205, 160, 115), "", outline=(205, 160, 115)),
         pic("playTime/window.png", (220, 160), "roundrect", (170, 215, 250), ""),
         pic("playTime/cloud.png", (70, 36), "ellipse", (255, 255, 255), ""),
-        pic("playTime/fan/rod.png", (12, 60), "rect", (120, 120, 130), ""),
+        pic("playTime/fan/rod.png", (12, 60), "rect", (120, 120, 130), "", art=""),
         pic("playTime/fan/blades.png", (230, 30), "ellipse", (150, 150, 165), "fan"),
         pic("playTime/puzzleBox.png", (130, 100), "roundrect", (240, 120, 80), "puzzle"),
-        pic("playTime/puzzleBoxLid.png", (140, 26), "roundrect", (200, 80, 50), ""),
-        pic("playTime/abcBox.png", (130, 100), "roundrect", (90, 160, 240), "ABC"),
-        pic("playTime/abcBoxLid.png", (140, 26), "roundrect", (50, 110, 200), ""),
+        pic("playTime/puzzleBoxLid.png", (140, 26), "roundrect", (200, 80, 50), "", art=""),
+        pic("playTime/abcBox.png", (130, 100), "roundrect", (90, 160, 240), "ABC", words="letter"),
+        pic("playTime/abcBoxLid.png", (140, 26), "roundrect", (50, 110, 200), "", art=""),
         pic("playTime/shine.png", (34, 34), "star", (255, 240, 120), ""),
         pic("playTime/closeBtn.png", (60, 60), "circle", (235, 80, 80), "X"),
         pic("playTime/puzzleSelect/panel.png", (640, 420), "roundrect", (255, 250, 235),
             "", outline=(200, 150, 90)),
         pic("playTime/Puzzle/board.png", (400, 400), "roundrect", (255, 250, 240), "",
-            outline=(190, 150, 110)),
-        pic("playTime/Puzzle/tray.png", (120, 620), "roundrect", (235, 215, 185), ""),
+            outline=(190, 150, 110), art=""),
+        pic("playTime/Puzzle/tray.png", (120, 620), "roundrect", (235, 215, 185), "", art=""),
         {"pattern": "playTime/Puzzle/slot{n}.png", "from": 1, "to": 4, "size": [180, 180],
-         "shape": "frame", "fill": [205, 185, 160], "label": "{n}",
+         "shape": "frame", "fill": [205, 185, 160], "label": "", "art": "",
          "note": "Where piece n of each stage goes."},
         pic("playTime/Abc/panel.png", (760, 520), "roundrect", (240, 250, 255), "",
             outline=(90, 140, 200)),
@@ -297,12 +299,13 @@ def pictures():
             outline=(200, 160, 90)),
         pic("playTime/Abc/wrong.png", (90, 90), "circle", (230, 60, 60, 220), "X"),
         pic("playTime/Abc/right.png", (110, 110), "star", (80, 200, 90), "yes!"),
-        pic("playTime/Abc/3/board.png", (820, 600), "roundrect", (250, 250, 250), "",
+        pic("playTime/Abc/3/board.png", (820, 600), "roundrect", BOARD, "",
             outline=(150, 190, 150)),
-        pic("playTime/Abc/3/btn.png", (100, 100), "circle", (255, 230, 150), ""),
+        pic("playTime/Abc/3/btn.png", (100, 100), "circle", (255, 230, 150), "", art=""),
         pic("playTime/Abc/3/brushIcon.png", (60, 60), "roundrect", (120, 80, 50), "brush"),
-        pic("playTime/Abc/3/decoIcon.png", (60, 60), "frame", (200, 80, 160), "deco"),
-        pic("playTime/Abc/3/stickerIcon.png", (60, 60), "star", (250, 190, 40), ""),
+        pic("playTime/Abc/3/decoIcon.png", (60, 60), "roundrect", (255, 200, 230), "decoration",
+            art="decoration"),
+        pic("playTime/Abc/3/stickerIcon.png", (60, 60), "star", (250, 190, 40), "sticker", art="star"),
         pic("playTime/Abc/3/brush.png", (50, 110), "roundrect", (150, 100, 60), "brush"),
         pic("playTime/Abc/3/grid.png", (470, 110), "roundrect", (235, 235, 245), "",
             outline=(140, 140, 170)),
@@ -318,15 +321,20 @@ def pictures():
                         "label": f"{theme}\n{STAGES[r - 1]} {{n}}", "art": "puzzle-piece",
                         "params": {"theme": theme, "stage": STAGES[r - 1]}})
     for k, (letter, word) in enumerate(zip(LETTERS, WORDS), start=1):
-        out.append(pic(f"playTime/Abc/1/{k}.png", (80, 80), "circle", None, letter))
+        # The letters are shown as letters (no drawing: "X" is not a close button).
+        out.append(pic(f"playTime/Abc/1/{k}.png", (80, 80), "circle", None, letter, art="",
+                       words="letter"))
         out.append(pic(f"playTime/Abc/2/{k}.png", (150, 110), "roundrect", None, word))
-        out.append(pic(f"playTime/Abc/3/ClipArt/{k}.png", (300, 300), "frame", (60, 60, 60),
-                       f"{letter}\n{word}"))
+        # A page to colour in: the colour layer under it shows only inside the drawing's lines.
+        out.append(pic(f"playTime/Abc/3/ClipArt/{k}.png", (300, 300), "frame", BOARD,
+                       f"{letter}\n{word}", outline=[60, 60, 60], lines=True, words="letter"))
     for n, (name, fill) in enumerate(COLOURS, start=1):
-        out.append(pic(f"playTime/Abc/3/Color/{n}.png", (290, 290), "ellipse", fill, ""))
+        out.append(pic(f"playTime/Abc/3/Color/{n}.png", (290, 290), "rect", fill, "",
+                       outline=list(fill)))
         out.append(pic(f"playTime/Abc/3/Grid/Color/{n}.png", (110, 90), "roundrect", fill, name))
     for n, name in enumerate(DECORATIONS, start=1):
-        out.append(pic(f"playTime/Abc/3/Deco/{n}.png", (350, 350), "frame", None, ""))
+        # A frame round the drawing, of the motif its grid picture shows.
+        out.append(pic(f"playTime/Abc/3/Deco/{n}.png", (350, 350), "frame", None, "", art="deco-frame"))
         out.append(pic(f"playTime/Abc/3/Grid/Deco/{n}.png", (110, 90), "frame", None, name))
     for n, name in enumerate(STICKERS, start=1):
         out.append(pic(f"playTime/Abc/3/Sticker/{n}.png", (110, 110), "star", None, name))

@@ -19,6 +19,14 @@ int playCommand(const CommandLine& line);
 // picture of every scene it reaches, plus contact-sheet.png with all of them.
 int shotsCommand(const CommandLine& line);
 
+// nursery sheet SCRIPT PNG [--assets DIR] [--store DIR] [--moments DIR]: plays SCRIPT headless;
+// each `shot TITLE` in it is a moment of the scene's picture sheet (tools/scene_sheet), which
+// lists every picture the scene showed at those moments (--moments keeps them, 01.png ...). 1
+// when the sheet cannot be written; else the run's status.
+int sheetCommand(const CommandLine& line);
+inline constexpr OptionDef kMomentsOption{"--moments", "DIR",
+                                          "keep each moment's picture in DIR (01.png, ...)"};
+
 // Plays the demo headless into `dir` (one PNG per scene and contact-sheet.png). The run's status
 // (2 after a script or content error); otherwise 1, after a message naming the path, when the
 // pack is missing or the folder, a picture or the contact sheet cannot be written; else 0.

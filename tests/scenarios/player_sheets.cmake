@@ -1,0 +1,26 @@
+# Plays every scene's sheet script (docs/sheets/*.script) with `nursery sheet`: each must still
+# play to its end, write its sheet, and list the pictures it showed.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(ENV{DISPLAY} "")
+set(ENV{WAYLAND_DISPLAY} "")
+file(GLOB scripts ${SHEETS_DIR}/*.script)
+if(NOT scripts)
+  message(FATAL_ERROR "no sheet scripts in ${SHEETS_DIR}")
+endif()
+foreach(script ${scripts})
+  get_filename_component(name ${script} NAME_WE)
+  execute_process(COMMAND ${NURSERY} sheet ${script} ${WORK_DIR}/${name}.png
+                          --moments ${WORK_DIR}/${name}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${WORK_DIR}/${name}.png)
+    message(FATAL_ERROR "the sheet of ${name}: status ${status}\n${out}")
+  endif()
+  file(GLOB moments ${WORK_DIR}/${name}/*.png)
+  file(STRINGS ${WORK_DIR}/${name}/parts.tsv shown REGEX "\tshown\t")
+  list(LENGTH moments momentCount)
+  list(LENGTH shown shownCount)
+  if(momentCount LESS 2 OR shownCount LESS 10)
+    message(FATAL_ERROR "the sheet of ${name} has ${momentCount} moments, ${shownCount} pictures")
+  endif()
+endforeach()
