@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "mp3.h"
 #include "pack_builder.h"
 #include "pack_checker.h"
 #include "support/test_support.h"
+#include "tool_runner.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
