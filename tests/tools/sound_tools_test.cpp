@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "loudness.h"
 #include "mp3.h"
 #include "pack_builder.h"
 #include "pack_checker.h"
+#include "sound_levels.h"
+#include "sound_samples.h"
 #include "support/test_support.h"
 #include "tool_runner.h"
 
@@ -57,24 +60,36 @@ content::Mp3Info mp3Info(const std::string& path) {
   return info;
 }
 
-// The loudest sample of an MP3 file, from 0 to 1, decoded with lame into a 16-bit WAV file.
-double peakOf(const std::string& mp3) {
+// The loudness of an MP3 file, as the content check measures it.
+content::Loudness levelOf(const std::string& mp3) {
+  std::string bytes, error;
+  content::SoundSamples samples;
+  EXPECT_TRUE(content::readWhole(mp3, bytes) && content::decodeMp3Samples(bytes, samples, error))
+      << mp3 << ": " << error;
+  return content::measureLoudness(samples.mono.data(), samples.mono.size(), samples.rate);
+}
+
+// How far the part of an MP3 file above 8 kHz lies under the whole, in dB, by sox's high pass.
+double energyAbove8kHz(const std::string& mp3) {
   const TempDir dir;
-  const std::string wav = dir.file("decoded.wav");
+  const std::string wav = dir.file("decoded.wav"), log = dir.file("log");
+  const std::string path = std::getenv("PATH");
   std::string error;
-  const std::vector<std::string> argv = {content::findExecutable("lame", std::getenv("PATH")),
-                                         "--quiet", "--decode", mp3, wav};
-  if (!content::runTool(argv, dir.file("log"), std::chrono::seconds(20), error)) {
-    ADD_FAILURE() << error;
-    return 0;
-  }
-  const std::vector<uint8_t> bytes = readBytes(wav);
-  int peak = 0;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
-    const int sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
-    peak = std::max(peak, std::abs(sample));
-  }
-  return peak / 32768.0;
+  auto rmsDb = [&](std::vector<std::string> effects) {
+    std::vector<std::string> argv = {content::findExecutable("sox", path.c_str()), wav, "-n"};
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    argv.push_back("stats");
+    EXPECT_TRUE(content::runTool(argv, log, std::chrono::seconds(20), error)) << error;
+    std::string said;
+    content::readWhole(log, said);
+    const size_t at = said.find("RMS lev dB");
+    return at == std::string::npos ? 0.0 : std::atof(said.c_str() + at + 10);
+  };
+  EXPECT_TRUE(content::runTool(
+      {content::findExecutable("lame", path.c_str()), "--quiet", "--decode", mp3, wav}, log,
+      std::chrono::seconds(20), error))
+      << error;
+  return rmsDb({"sinc", "8000"}) - rmsDb({});
 }
 
 TEST(SoundTools, RenderVoiceEffectAndMusicAsAudibleMp3sOfTheirLength) {
@@ -100,12 +115,16 @@ TEST(SoundTools, RenderVoiceEffectAndMusicAsAudibleMp3sOfTheirLength) {
   EXPECT_GE(music.seconds, 5.0);
   EXPECT_LT(music.seconds, 5.08);
 
-  // Audible, and well below full scale.
-  for (const char* name : {"sounds/expression/0.mp3", "sounds/completion.mp3", "sounds/bg.mp3"}) {
-    const double peak = peakOf(assets.file(name));
-    EXPECT_GT(peak, 0.1) << name;
-    EXPECT_LT(peak, 0.8) << name;
-  }
+  // Each at its kind's loudness, the music well under the voice, none near clipping.
+  const content::Loudness said = levelOf(assets.file("sounds/expression/0.mp3"));
+  const content::Loudness chimed = levelOf(assets.file("sounds/completion.mp3"));
+  const content::Loudness played = levelOf(assets.file("sounds/bg.mp3"));
+  EXPECT_EQ(content::loudnessProblem(content::SoundKind::Voice, said), "");
+  EXPECT_EQ(content::loudnessProblem(content::SoundKind::Effect, chimed), "");
+  EXPECT_EQ(content::loudnessProblem(content::SoundKind::Music, played), "");
+  EXPECT_LT(chimed.integrated, said.integrated);
+  EXPECT_LE(played.integrated, said.integrated - 12);
+  for (const content::Loudness& l : {said, chimed, played}) EXPECT_LT(l.truePeak, -1.0);
   const content::CheckResult check = content::checkContentPack(assets.path());
   EXPECT_TRUE(check.ok()) << joined(check.problems);
 }
@@ -149,16 +168,23 @@ TEST(SoundTools, EveryRecipeAndVoiceIsAudibleAndCryingAndLaughingComeInBursts) {
   content.writeText("sounds/a.json", list);
   const content::BuildResult result = build(content, assets, tools);
   ASSERT_TRUE(result.ok) << joined(result.errors);
+  // Effects play over the music and under the voices; every voice is at one level.
   for (const std::string& recipe : content::effectRecipes()) {
-    const double peak = peakOf(assets.file(recipe + ".mp3"));
-    EXPECT_GT(peak, 0.1) << recipe;
-    EXPECT_LT(peak, 0.5) << recipe;  // effects play over the voices and the music
+    const content::Loudness l = levelOf(assets.file(recipe + ".mp3"));
+    EXPECT_EQ(content::loudnessProblem(content::SoundKind::Effect, l), "") << recipe;
   }
   for (const std::string& voice : content::voiceNames()) {
-    const double peak = peakOf(assets.file(voice + ".mp3"));
-    EXPECT_GT(peak, 0.3) << voice;
-    EXPECT_LT(peak, 0.8) << voice;
+    const content::Loudness l = levelOf(assets.file(voice + ".mp3"));
+    EXPECT_EQ(content::loudnessProblem(content::SoundKind::Voice, l), "") << voice;
   }
+  // The cry plays for every baby: softer than the other effects, and like the baby's voice and
+  // laugh, next to nothing above 8 kHz (where a high voice turns shrill); the mother's voice is
+  // left its brightness.
+  EXPECT_LT(levelOf(assets.file("cry.mp3")).integrated, levelOf(assets.file("pop.mp3")).integrated);
+  for (const char* soft : {"baby.mp3", "cry.mp3", "laugh.mp3"}) {
+    EXPECT_LT(energyAbove8kHz(assets.file(soft)), -50) << soft;
+  }
+  EXPECT_GT(energyAbove8kHz(assets.file("mother.mp3")), -50);
   // The mother is who speaks when a line does not say.
   EXPECT_EQ(readBytes(assets.file("plain.mp3")), readBytes(assets.file("mother.mp3")));
   EXPECT_NE(readBytes(assets.file("baby.mp3")), readBytes(assets.file("mother.mp3")));
@@ -201,7 +227,7 @@ TEST(SoundTools, WithoutTheToolsTheBuildSaysSoAndWritesSilence) {
   const TempDir emptyPath, content, assets;
   const content::SoundRendering silent =
       content::chooseSoundRendering(emptyPath.path().c_str(), nullptr);
-  for (const char* part : {"espeak-ng", "sox", "lame", "silent"}) {
+  for (const char* part : {"text2wave", "sox", "lame", "silent"}) {
     EXPECT_NE(silent.note.find(part), std::string::npos) << silent.note;
   }
   content.writeText("sounds/a.json", R"([

@@ -17,8 +17,7 @@ bool readWhole(const fs::path& path, std::string& out) {
   return !in.bad();
 }
 
-bool writeFileAtomically(const fs::path& path, const void* bytes, size_t size,
-                         std::string& error) {
+bool writeFileAtomically(const fs::path& path, const void* bytes, size_t size, std::string& error) {
   fs::path partial = path;
   partial += ".partial";
   {

@@ -15,6 +15,7 @@
 
 #include "art_library.h"
 #include "file_bytes.h"
+#include "sound_levels.h"
 #include "stage/file_search.h"
 #include "stage/image.h"
 #include "stage/picture_index.h"
@@ -280,8 +281,8 @@ BuildResult buildContentPack(const BuildOptions& options) {
           {Job::Copy, folder.outputFolder + file, origin, contentDir / origin, 0, folder.count});
     }
   }
-  for (const char* reserved :
-       {kManifestName, kSoundStyleName, stage::kPictureIndexName, stage::kSceneIndexName}) {
+  for (const char* reserved : {kManifestName, kSoundStyleName, stage::kPictureIndexName,
+                               stage::kSceneIndexName, kSoundIndexName}) {
     if (plan.produces(reserved))
       plan.fail(std::string("'") + reserved + "': the builder's own file");
   }
@@ -376,6 +377,15 @@ BuildResult buildContentPack(const BuildOptions& options) {
   }
   const std::string scenes = sceneIndex(jobs);
   if (!writeFileAtomically(assetDir / stage::kSceneIndexName, scenes.data(), scenes.size(),
+                           error)) {
+    result.errors.push_back(error);
+  }
+  std::vector<const SoundEntry*> listed;
+  for (const Job& job : jobs) {
+    if (job.kind == Job::Sound) listed.push_back(&sounds[job.index]);
+  }
+  const std::string soundKinds = writeSoundIndex(listed);
+  if (!writeFileAtomically(assetDir / kSoundIndexName, soundKinds.data(), soundKinds.size(),
                            error)) {
     result.errors.push_back(error);
   }

@@ -55,8 +55,9 @@ Synthesis effectSynthesis(const std::string& recipe, double seconds) {
     s.add({"remix", "-", "highpass", "1000", "reverb", "50"});
     s.fade("q", upTo(0.003), total, fadeOut).add({"gain", "-n", "-12"});
   } else if (recipe == "cry") {
-    // A baby crying: "waaah" sobs, each a bright buzzy wail whose pitch falls and wobbles, shaped
-    // by the mouth's "a" (a band around 1.1 kHz), each followed by a shaky breath in.
+    // A baby crying: "waaah" sobs, each a buzzy wail whose pitch falls and wobbles, shaped by the
+    // mouth's "a" (a band around 1.1 kHz) and softened (next to nothing above 7 kHz, where a wail
+    // is shrill), each followed by a shaky breath in.
     const long long sob = std::max(1LL, std::min(total, samplesOf(0.75)));
     const long long breath = samplesOf(0.22);
     long long made = 0;
@@ -67,7 +68,7 @@ Synthesis effectSynthesis(const std::string& recipe, double seconds) {
       const double top = k % 2 == 0 ? 640 : 700;
       s.add({"synth", at(n), "sawtooth", hz(top) + "-" + hz(top * 0.72), "sine",
              hz(top * 2) + "-" + hz(top * 1.44), "remix", "1v0.8,2v0.2", "tremolo", "7", "35",
-             "band", "1150", "900", "treble", "+4"});
+             "band", "1150", "900", "lowpass", "3500"});
       s.fade("t", std::min(n / 3, samplesOf(0.09)), n, std::min(n / 2, samplesOf(0.3)));
       made += n;
       if (made >= total) break;
@@ -77,10 +78,11 @@ Synthesis effectSynthesis(const std::string& recipe, double seconds) {
       s.fade("q", b / 2, b, b / 2);
       made += b;
     }
-    s.finish = {"gain", "-n", "-10"};
+    s.finish = {"sinc", "-7000", "gain", "-n", "-10"};
   } else if (recipe == "laugh") {
     // A baby laughing: bursts of quick "ha" syllables, each a short voiced buzz with breath in it
     // and a fast fall, the pitch stepping down through the burst; a short gasp between bursts.
+    // Soft, as the cry is.
     const long long syllable = samplesOf(0.11), gap = samplesOf(0.07), gasp = samplesOf(0.25);
     long long made = 0;
     for (int k = 0; made < total; ++k) {
@@ -99,7 +101,7 @@ Synthesis effectSynthesis(const std::string& recipe, double seconds) {
              "1800", "1200", "gain", "-30"});
       made += rest;
     }
-    s.finish = {"gain", "-n", "-11"};
+    s.finish = {"sinc", "-7000", "gain", "-n", "-11"};
   } else if (recipe == "pour" || recipe == "blend") {
     // Pouring: a low gurgle of brown noise bubbling 9 times a second; blending: a motor's buzz
     // at 110 Hz in a rattle of noise, whirring 12 times a second.
@@ -199,17 +201,37 @@ Tune musicSynthesis(double seconds) {
   return tune;
 }
 
-const VoiceStyle& voiceStyle(const std::string& who) {
-  // The mother: a warm woman's voice, calm and clear, a little room around it.
-  static const VoiceStyle kMother{
-      "en-gb+Annie", "140", "48", {"pitch", "-60", "bass", "+3", "treble", "-2", "reverb", "12"}};
-  // A baby or toddler: high, quick and bright.
-  static const VoiceStyle kBaby{"en-us+f5", "135", "90", {"pitch", "450", "tempo", "1.05"}};
-  // A child: bright and lively, between the two.
-  static const VoiceStyle kChild{"en-us+Belinda", "150", "70", {"pitch", "250"}};
+const std::vector<std::string>& voiceEffects(const std::string& who) {
+  // The mother: the voice as it is, warmed a little, with a small room around it.
+  static const std::vector<std::string> kMother{"highpass", "70", "bass",   "+2",
+                                                "treble",   "-1", "reverb", "10"};
+  // A child: three semitones higher and a little quicker.
+  static const std::vector<std::string> kChild{"pitch", "300", "tempo", "1.05", "sinc", "-9000"};
+  // The baby: five semitones higher, a little slower, and soft: low-passed at 7 kHz.
+  static const std::vector<std::string> kBaby{"pitch", "500",   "tempo",  "0.95",
+                                              "sinc",  "-7000", "treble", "-3"};
   if (who == "baby") return kBaby;
   if (who == "child") return kChild;
   return kMother;
+}
+
+const std::vector<std::string>& voiceLexicon() {
+  struct Word {
+    const char* word;
+    const char* syllables;  // (phones) stress, as festival writes them
+  };
+  static const Word kWords[] = {
+      {"mmm", "((m m m m) 1)"},  // a hum of delight, not "em em em"
+      {"marvellous", "((m aa r) 1) ((v ax) 0) ((l ax s) 0)"},
+  };
+  static const std::vector<std::string> entries = [] {
+    std::vector<std::string> out;
+    for (const Word& w : kWords) {
+      out.push_back(std::string("(lex.add.entry '(\"") + w.word + "\" nil (" + w.syllables + ")))");
+    }
+    return out;
+  }();
+  return entries;
 }
 
 }  // namespace recipes

@@ -68,15 +68,18 @@ struct Tune {
 };
 Tune musicSynthesis(double seconds);
 
-// How each speaker sounds.
-struct VoiceStyle {
-  const char* variant;
-  const char* speed;  // words a minute
-  const char* pitch;  // espeak-ng's 0..99
-  std::vector<std::string> sox;
-};
-// The style of `who` (voiceNames()); the mother's for any other name.
-const VoiceStyle& voiceStyle(const std::string& who);
+// Every voice line is spoken by festival's HTS voice of an American woman; the mother is that
+// voice, and a child or the baby is it made higher and slower or quicker by sox.
+constexpr const char* kFestivalVoice = "cmu_us_slt_arctic_hts";
+
+// The sox effects that make the festival voice into `who` (voiceNames()); the mother's for any
+// other name. The baby's voice has next to nothing above 7 kHz, where a raised voice turns shrill.
+const std::vector<std::string>& voiceEffects(const std::string& who);
+
+// Words the voice's dictionary gets wrong, in its own phones: a word of consonants alone ("Mmm")
+// would be spelt out letter by letter, and a British spelling takes the wrong stress
+// ("marvellous"). Each is a festival lexicon entry, ready to evaluate.
+const std::vector<std::string>& voiceLexicon();
 
 }  // namespace recipes
 }  // namespace content

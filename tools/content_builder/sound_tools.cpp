@@ -1,5 +1,6 @@
 #include "sound_tools.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,12 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "loudness.h"
 #include "mp3.h"
+#include "peak_limiter.h"
+#include "sound_levels.h"
 #include "sound_recipes.h"
+#include "sound_samples.h"
 #include "tool_runner.h"
 
 namespace content {
@@ -64,19 +69,18 @@ class Renderer {
     return run({tools_.sox, "-R", "-V1", "-m", a, b, "-c", "1", "-b", "16", out}, error);
   }
 
-  // Says `text` in the voice of `who` (voiceNames()): espeak-ng's variant, speed and pitch,
-  // then sox's pitch shift and tone. "-b 1": the text is UTF-8; "--": the text is never read as
-  // an option, whatever it starts with.
+  // Says `text` in the voice of `who` (voiceNames()): festival's voice reads the text from a
+  // file (so it is never read as an option, nor as festival's own language), with the words
+  // of voiceLexicon() said as it gives them; then sox makes the speaker of it.
   bool speak(const std::string& text, const std::string& who, const std::string& wav,
              std::string& error) const {
-    const VoiceStyle& v = voiceStyle(who);
-    const std::string said = dir_.file("said.wav");
-    std::vector<std::string> shape = v.sox;
-    shape.insert(shape.end(), {"gain", "-n", "-4"});
-    return run({tools_.espeak, "-v", v.variant, "-s", v.speed, "-p", v.pitch, "-b", "1", "-w", said,
-                "--", text},
-               error) &&
-           convert(said, wav, shape, error);
+    const std::string lines = dir_.file("said.txt"), said = dir_.file("said.wav");
+    if (!writeFileAtomically(lines, text.data(), text.size(), error)) return false;
+    std::vector<std::string> argv = {tools_.text2wave, "-o", said, "-eval",
+                                     std::string("(voice_") + kFestivalVoice + ")"};
+    for (const std::string& entry : voiceLexicon()) argv.insert(argv.end(), {"-eval", entry});
+    argv.push_back(lines);
+    return run(std::move(argv), error) && convert(said, wav, voiceEffects(who), error);
   }
 
   bool encode(const std::string& wav, const std::string& mp3, std::string& error) const {
@@ -89,10 +93,78 @@ class Renderer {
   std::chrono::milliseconds timeout_;
 };
 
+// Writes to `out` the sound in `wav` brought to its loudness target moved by `offset` dB, its
+// peaks held under kTruePeakAim by the limiter. Levelled twice: the limiter takes a little off
+// what the first gain gave.
+bool bringToLevel(const SoundEntry& sound, const std::string& wav, double offset,
+                  const std::string& out, std::string& error) {
+  std::string bytes;
+  SoundSamples samples;
+  if (!readWhole(wav, bytes) || !readWavSamples(bytes, samples, error)) {
+    error = "sox wrote no sound to measure" + (error.empty() ? "" : ": " + error);
+    return false;
+  }
+  auto measure = [](const SoundSamples& s) {
+    return measureLoudness(s.mono.data(), s.mono.size(), s.rate);
+  };
+  const Loudness was = measure(samples);
+  if (was.integrated <= kSilence) {
+    error = "the sound is silent";
+    return false;
+  }
+  // Samples stay a little further under the aim than the true peak must: the peaks between
+  // them are up to about half a decibel higher.
+  const double ceiling = std::pow(10.0, (kTruePeakAim - 0.5) / 20);
+  const double target = loudnessTarget(sound) + offset;
+  double gainDb = target - was.integrated;
+  SoundSamples levelled;
+  for (int pass = 0; pass < 2; ++pass) {
+    levelled = samples;
+    amplifyUnder(levelled.mono, levelled.rate, std::pow(10.0, gainDb / 20), ceiling);
+    gainDb += target - measure(levelled).integrated;
+  }
+  const std::string made = wavBytes(levelled);
+  return writeFileAtomically(out, made.data(), made.size(), error);
+}
+
+// Reads the MP3 lame wrote for `sound`: well formed, of the sound's length, and decoded to be
+// measured.
+bool readEncoded(const SoundEntry& sound, const std::string& mp3, std::string& bytes,
+                 Loudness& level, std::string& error) {
+  Mp3Info info;
+  std::string problem;
+  if (!readWhole(mp3, bytes)) {
+    error = "lame wrote no file";
+    return false;
+  }
+  if (!readMp3Frames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), info, problem)) {
+    error = "lame wrote a broken MP3: " + problem;
+    return false;
+  }
+  // An encoded file is longer by the encoder's delay and padding: up to three frames, 78 ms.
+  const bool sized = sound.kind == SoundKind::Voice ? info.seconds > 0.1
+                                                    : info.seconds >= sound.seconds - 0.01 &&
+                                                          info.seconds < sound.seconds + 0.1;
+  if (info.sampleRate != kRate || !sized) {
+    char what[96];
+    std::snprintf(what, sizeof what, "the MP3 is %.3f s at %d Hz, not the sound asked for",
+                  info.seconds, info.sampleRate);
+    error = what;
+    return false;
+  }
+  SoundSamples decoded;
+  if (!decodeMp3Samples(bytes, decoded, problem)) {
+    error = "lame wrote an MP3 that does not decode: " + problem;
+    return false;
+  }
+  level = measureLoudness(decoded.mono.data(), decoded.mono.size(), decoded.rate);
+  return true;
+}
+
 }  // namespace
 
-bool renderToolSound(const SoundTools& tools, const SoundEntry& sound,
-                            const std::string& path, std::string& error) {
+bool renderToolSound(const SoundTools& tools, const SoundEntry& sound, const std::string& path,
+                     std::string& error) {
   const PrivateDir dir("nursery-sound");
   if (!dir.ok()) {
     error = "cannot make a temporary folder for rendering";
@@ -123,29 +195,24 @@ bool renderToolSound(const SoundTools& tools, const SoundEntry& sound,
       break;
     }
   }
-  if (!made || !r.encode(wav, mp3, error)) return false;
-
+  if (!made) return false;
+  // The encoder changes the loudness a little (by up to a decibel, for a bright line): when it
+  // moved it far from the target, the sound is levelled again to make up for it.
+  const std::string levelled = dir.file("levelled.wav");
   std::string bytes;
-  Mp3Info info;
-  std::string problem;
-  if (!readWhole(mp3, bytes)) {
-    error = "lame wrote no file";
-    return false;
+  Loudness level;
+  for (double offset = 0, round = 0;; ++round) {
+    if (!bringToLevel(sound, wav, offset, levelled, error) || !r.encode(levelled, mp3, error) ||
+        !readEncoded(sound, mp3, bytes, level, error)) {
+      return false;
+    }
+    const double off = loudnessTarget(sound) - level.integrated;
+    if (round == 1 || std::fabs(off) < 0.3) break;
+    offset += off;
   }
-  if (!readMp3Frames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), info,
-                     problem)) {
-    error = "lame wrote a broken MP3: " + problem;
-    return false;
-  }
-  // An encoded file is longer by the encoder's delay and padding: up to three frames, 78 ms.
-  const bool sized = sound.kind == SoundKind::Voice ? info.seconds > 0.1
-                                                    : info.seconds >= sound.seconds - 0.01 &&
-                                                          info.seconds < sound.seconds + 0.1;
-  if (info.sampleRate != kRate || !sized) {
-    char what[96];
-    std::snprintf(what, sizeof what, "the MP3 is %.3f s at %d Hz, not the sound asked for",
-                  info.seconds, info.sampleRate);
-    error = what;
+  const std::string problem = loudnessProblem(sound.kind, level);
+  if (!problem.empty()) {
+    error = "encoded at " + problem;
     return false;
   }
   return writeFileAtomically(path, bytes.data(), bytes.size(), error);
@@ -158,13 +225,13 @@ SoundRendering chooseSoundRendering(const char* searchPath, const char* silentFl
                " is set: every sound is rendered as silence";
     return out;
   }
-  SoundTools tools{findExecutable("espeak-ng", searchPath), findExecutable("sox", searchPath),
+  SoundTools tools{findExecutable("text2wave", searchPath), findExecutable("sox", searchPath),
                    findExecutable("lame", searchPath)};
   std::string missing;
   auto check = [&missing](const std::string& where, const char* name) {
     if (where.empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
   };
-  check(tools.espeak, "espeak-ng");
+  check(tools.text2wave, "text2wave (festival)");
   check(tools.sox, "sox");
   check(tools.lame, "lame");
   if (!missing.empty()) {
@@ -176,7 +243,8 @@ SoundRendering chooseSoundRendering(const char* searchPath, const char* silentFl
   out.render = [tools](const SoundEntry& sound, const std::string& path, std::string& error) {
     return renderToolSound(tools, sound, path, error);
   };
-  out.style = "espeak-ng, sox, lame";
+  // Names everything that changes how a sound comes out, so that a change makes them all again.
+  out.style = std::string("festival ") + kFestivalVoice + ", sox, lame, at the kinds' loudness";
   return out;
 }
 

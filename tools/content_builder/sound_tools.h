@@ -1,7 +1,9 @@
 // Real sounds for the content pack, rendered with command-line tools: voice lines spoken by
-// espeak-ng, effects and music synthesised by sox (sound_recipes.h), everything encoded to MP3 by
-// lame. Each sound is made in a private temporary folder of its own (so sounds render in
-// parallel) and checked with readMp3Frames before it is written, atomically, to its place.
+// festival's text2wave, effects and music synthesised by sox (sound_recipes.h), everything
+// brought to its kind's loudness (sound_levels.h) and encoded to MP3 by lame. Each sound is made
+// in a private temporary folder of its own (so sounds render in parallel), and checked (its
+// frames, its length, and its loudness as decoded) before it is written, atomically, to its
+// place.
 //
 // When a tool is missing the build falls back to renderSilentSound, and says so.
 #pragma once
@@ -15,7 +17,7 @@ namespace content {
 
 // Where the tools are: absolute paths, found once when the build starts.
 struct SoundTools {
-  std::string espeak, sox, lame;
+  std::string text2wave, sox, lame;
 };
 
 // How a build renders its sounds.
