@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -268,6 +269,71 @@ TEST(SoundTools, SoundsAreMadeAgainWhenTheyWereMadeAnotherWay) {
   EXPECT_EQ(result.sounds.written, 0);
   result = build(content, assets, silent);
   EXPECT_EQ(result.sounds.written, 2);
+}
+
+// A made pack passes; each broken copy of it is refused, naming the sound and what is wrong.
+TEST(SoundTools, TheCheckRefusesASoundOutsideItsKindsLoudness) {
+  const content::SoundRendering tools = toolsOnPath();
+  if (!tools.note.empty()) GTEST_SKIP() << tools.note;
+  TempDir content, assets;
+  content.writeText("sounds/a.json", R"([
+    {"name": "sounds/hello.mp3", "kind": "voice", "text": "Hello!"},
+    {"name": "sounds/pop.mp3", "kind": "effect", "effect": "pop", "seconds": 0.5},
+    {"name": "sounds/bg.mp3", "kind": "music", "seconds": 3}])");
+  ASSERT_TRUE(build(content, assets, tools).ok);
+  ASSERT_TRUE(content::checkContentPack(assets.path()).ok());
+  const std::string path = std::getenv("PATH");
+  auto tool = [&path](const char* name) { return content::findExecutable(name, path.c_str()); };
+
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> breakIt;
+    const char* sound;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"the music as loud as the voice",
+       [](const TempDir& pack) {
+         fs::copy_file(pack.file("sounds/hello.mp3"), pack.file("sounds/bg.mp3"),
+                       fs::copy_options::overwrite_existing);
+       },
+       "sounds/bg.mp3", "louder than the music may be"},
+      {"a voice line as quiet as the music",
+       [](const TempDir& pack) {
+         fs::copy_file(pack.file("sounds/bg.mp3"), pack.file("sounds/hello.mp3"),
+                       fs::copy_options::overwrite_existing);
+       },
+       "sounds/hello.mp3", "quieter than a voice line may be"},
+      {"an effect at full scale",
+       [&tool](const TempDir& pack) {
+         std::string error;
+         const std::string wav = pack.file("square.wav");
+         ASSERT_TRUE(content::runTool({tool("sox"), "-R", "-n", "-r", "44100", "-c", "1", "-b",
+                                       "16", wav, "synth", "0.5", "square", "440"},
+                                      pack.file("log"), std::chrono::seconds(20), error))
+             << error;
+         ASSERT_TRUE(content::runTool(
+             {tool("lame"), "--quiet", "-b", "64", "-m", "m", wav, pack.file("sounds/pop.mp3")},
+             pack.file("log"), std::chrono::seconds(20), error))
+             << error;
+         fs::remove(wav);
+         fs::remove(pack.file("log"));
+       },
+       "sounds/pop.mp3", "true peak"},
+      {"a sound index that does not read",
+       [](const TempDir& pack) { pack.writeText("sounds.index", "loud sounds/pop.mp3\n"); },
+       "sounds.index", "not a kind and a name"},
+  };
+  for (const Case& c : cases) {
+    const TempDir pack;
+    fs::copy(assets.path(), pack.path(), fs::copy_options::recursive);
+    c.breakIt(pack);
+    const content::CheckResult check = content::checkContentPack(pack.path());
+    const std::string problems = joined(check.problems);
+    EXPECT_EQ(check.problems.size(), 1u) << c.what << ":\n" << problems;
+    EXPECT_NE(problems.find(c.sound), std::string::npos) << c.what << ":\n" << problems;
+    EXPECT_NE(problems.find(c.problem), std::string::npos) << c.what << ":\n" << problems;
+  }
 }
 
 TEST(ToolRunner, KillsAProgramThatRunsTooLong) {

@@ -140,8 +140,8 @@ Loudness measureLoudness(const float* samples, size_t count, int rate) {
     return n ? sum / n : 0.0;
   };
   const double absolute = meanAbove(-70);
-  out.integrated = absolute > 0 ? lufsOf(meanAbove(std::max(-70.0, lufsOf(absolute) - 10)))
-                                : kSilence;
+  out.integrated =
+      absolute > 0 ? lufsOf(meanAbove(std::max(-70.0, lufsOf(absolute) - 10))) : kSilence;
   return out;
 }
 

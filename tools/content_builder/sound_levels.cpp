@@ -38,10 +38,12 @@ std::string loudnessProblem(SoundKind kind, const Loudness& loudness) {
     return text;
   }
   if (loudness.integrated < range.low || loudness.integrated > range.high) {
-    std::snprintf(text, sizeof text, "%.1f LUFS, %s than %s %s may be (%.0f to %.0f LUFS)",
-                  loudness.integrated, loudness.integrated < range.low ? "quieter" : "louder",
-                  kind == SoundKind::Effect ? "an" : "a", soundKindName(kind), range.low,
-                  range.high);
+    const char* what = kind == SoundKind::Voice    ? "a voice line"
+                       : kind == SoundKind::Effect ? "an effect"
+                                                   : "the music";
+    std::snprintf(text, sizeof text, "%.1f LUFS, %s than %s may be (%.0f to %.0f LUFS)",
+                  loudness.integrated, loudness.integrated < range.low ? "quieter" : "louder", what,
+                  range.low, range.high);
     return text;
   }
   return "";

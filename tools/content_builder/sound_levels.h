@@ -29,8 +29,8 @@ double loudnessTarget(const SoundEntry& sound);
 constexpr double kTruePeakLimit = -1.0;
 constexpr double kTruePeakAim = -1.5;
 
-// "" when `loudness` fits `kind`; else why not ("-14.2 LUFS, louder than a voice may be (-19 …
-// -17)"; "true peak -0.3 dBTP, over -1.0").
+// "" when `loudness` fits `kind`; else why not ("-14.2 LUFS, louder than the music may be (-35
+// to -31 LUFS)"; "true peak -0.3 dBTP, over -1.0").
 std::string loudnessProblem(SoundKind kind, const Loudness& loudness);
 
 // The pack's sound index, ASSET_DIR/sounds.index: a line per sound the lists made, its kind

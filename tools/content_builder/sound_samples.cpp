@@ -31,6 +31,7 @@ void appendMono(const float* frames, size_t count, int channels, std::vector<flo
 }  // namespace
 
 bool readWavSamples(const std::string& bytes, SoundSamples& out, std::string& error) {
+  out.rate = 0;
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     error = "not a WAV file";
     return false;
@@ -125,6 +126,7 @@ bool decodeMp3Samples(const std::string& bytes, SoundSamples& out, std::string& 
     error = std::string("the MP3 decoder refused the file: ") + mpg123_strerror(decoder);
     return false;
   }
+  out.rate = 0;
   out.mono.clear();
   int channels = 1;
   std::vector<unsigned char> buffer(1 << 16);

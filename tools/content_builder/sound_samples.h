@@ -1,6 +1,6 @@
-// The samples of a sound file, for measuring and levelling it: a 16-bit PCM WAV file (what sox writes for the
-// builder) or an MP3 file (decoded with libmpg123, as the pack's players decode it). Mono: the
-// channels of a file with more are averaged.
+// The samples of a sound file, for measuring and levelling it: a 16-bit PCM WAV file (what sox
+// writes for the builder) or an MP3 file (decoded with libmpg123, as the pack's players decode it).
+// Mono: the channels of a file with more are averaged.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,8 @@
 namespace content {
 
 struct SoundSamples {
-  int rate = 0;               // Hz
-  std::vector<float> mono;    // full scale = 1.0; an MP3 may go beyond it
+  int rate = 0;             // Hz
+  std::vector<float> mono;  // full scale = 1.0; an MP3 may go beyond it
 };
 
 // False, with the reason in `error`, when the bytes are not such a file.
