@@ -18,7 +18,8 @@ void sine(std::vector<float>& out, int rate, double hz, double dbfs, double seco
   const double amplitude = std::pow(10.0, dbfs / 20);
   const size_t start = out.size(), n = static_cast<size_t>(std::llround(seconds * rate));
   for (size_t i = 0; i < n; ++i) {
-    out.push_back(static_cast<float>(amplitude * std::sin(2 * kPi * hz * double(i) / rate + phase)));
+    out.push_back(
+        static_cast<float>(amplitude * std::sin(2 * kPi * hz * double(i) / rate + phase)));
   }
   (void)start;
 }
@@ -29,8 +30,8 @@ content::Loudness measure(const std::vector<float>& s, int rate) {
 
 TEST(Loudness, KWeightingAt48kHzIsTheStandardsFilter) {
   const content::KWeighting k = content::kWeighting(48000);
-  const double shelf[5] = {1.53512485958697, -2.69169618940638, 1.19839281085285,
-                           -1.69065929318241, 0.73248077421585};
+  const double shelf[5] = {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                           0.73248077421585};
   const double highPass[5] = {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(k.shelf[i], shelf[i], 1e-8) << i;
@@ -45,10 +46,10 @@ TEST(Loudness, ReferenceSignalsIntegrateToTheirLevelAtEitherRate) {
     double dbfs, seconds;
   };
   const std::vector<std::vector<Part>> cases = {
-      {{-20, 20}},                                        // a steady tone
-      {{-33, 10}, {-20, 60}, {-33, 10}},                  // relative gate
+      {{-20, 20}},                                              // a steady tone
+      {{-33, 10}, {-20, 60}, {-33, 10}},                        // relative gate
       {{-69, 10}, {-33, 10}, {-20, 60}, {-33, 10}, {-69, 10}},  // absolute and relative gates
-      {{-23, 20}, {-17, 20.1}, {-23, 20}},                // both parts count
+      {{-23, 20}, {-17, 20.1}, {-23, 20}},                      // both parts count
   };
   for (int rate : {48000, 44100}) {
     for (size_t c = 0; c < cases.size(); ++c) {
@@ -103,8 +104,8 @@ TEST(SoundSamples, WavWrittenReadsBackToTheSameSteps) {
   ASSERT_TRUE(content::readWavSamples(content::wavBytes(samples), back, error)) << error;
   EXPECT_EQ(back.rate, 22050);
   ASSERT_EQ(back.mono.size(), samples.mono.size());
-  const float expected[] = {0.0f, 16384 / 32768.0f, -16384 / 32768.0f, 32767 / 32768.0f,
-                            -32767 / 32768.0f, 1 / 32768.0f};
+  const float expected[] = {
+      0.0f, 16384 / 32768.0f, -16384 / 32768.0f, 32767 / 32768.0f, -32767 / 32768.0f, 1 / 32768.0f};
   for (size_t i = 0; i < back.mono.size(); ++i) EXPECT_FLOAT_EQ(back.mono[i], expected[i]) << i;
   EXPECT_FALSE(content::readWavSamples("RIFF....WAVEjunk", back, error));
   EXPECT_FALSE(content::decodeMp3Samples("not an mp3 at all", back, error));

@@ -228,7 +228,7 @@ TEST(SoundTools, WithoutTheToolsTheBuildSaysSoAndWritesSilence) {
   const TempDir emptyPath, content, assets;
   const content::SoundRendering silent =
       content::chooseSoundRendering(emptyPath.path().c_str(), nullptr);
-  for (const char* part : {"text2wave", "sox", "lame", "silent"}) {
+  for (const char* part : {"festival", "sox", "lame", "silent"}) {
     EXPECT_NE(silent.note.find(part), std::string::npos) << silent.note;
   }
   content.writeText("sounds/a.json", R"([

@@ -102,7 +102,11 @@ Loudness measureLoudness(const float* samples, size_t count, int rate) {
   for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(double(samples[i])));
   out.samplePeak = dbOf(peak);
   out.truePeak = dbOf(std::max(peak, truePeakOf(samples, count)));
+  out.integrated = integratedLoudness(samples, count, rate);
+  return out;
+}
 
+double integratedLoudness(const float* samples, size_t count, int rate) {
   // The weighted energy of every 100 ms step; a block is four steps.
   const KWeighting k = kWeighting(rate);
   Biquad shelf{k.shelf}, highPass{k.highPass};
@@ -140,9 +144,7 @@ Loudness measureLoudness(const float* samples, size_t count, int rate) {
     return n ? sum / n : 0.0;
   };
   const double absolute = meanAbove(-70);
-  out.integrated =
-      absolute > 0 ? lufsOf(meanAbove(std::max(-70.0, lufsOf(absolute) - 10))) : kSilence;
-  return out;
+  return absolute > 0 ? lufsOf(meanAbove(std::max(-70.0, lufsOf(absolute) - 10))) : kSilence;
 }
 
 std::string describe(const Loudness& loudness) {

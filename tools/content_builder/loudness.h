@@ -22,6 +22,8 @@ constexpr double kSilence = -200;
 // every 100 ms; a sound shorter than one block is measured as one block of its own length, so a
 // 0.2 s click has a loudness (the standard gives it none).
 Loudness measureLoudness(const float* samples, size_t count, int rate);
+// Loudness::integrated alone, without the peaks (which take most of the time).
+double integratedLoudness(const float* samples, size_t count, int rate);
 
 // The K-weighting of `rate` Hz, as two biquads (b0 b1 b2 a1 a2, a0 = 1): the head's high shelf,
 // then the high pass. At 48 kHz these are the coefficients the standard gives.

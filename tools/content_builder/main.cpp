@@ -4,7 +4,7 @@
 //   nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...
 //   nursery_content loudness FILE...   (MP3 or WAV: integrated loudness, peaks and length)
 //
-// The build renders sounds with festival (text2wave), sox and lame from PATH; without them, or with
+// The build renders sounds with festival, sox and lame from PATH; without them, or with
 // NURSERY_SILENT_SOUNDS=1, as silence.
 
 #include <cstdio>

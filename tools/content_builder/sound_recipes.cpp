@@ -234,5 +234,22 @@ const std::vector<std::string>& voiceLexicon() {
   return entries;
 }
 
+std::string festivalScript(const std::string& textFile, const std::string& wavFile) {
+  for (const std::string* path : {&textFile, &wavFile}) {
+    if (path->find_first_of("\"\\") != std::string::npos) return "";
+  }
+  std::string out = std::string("(voice_") + kFestivalVoice + ")\n";
+  for (const std::string& entry : voiceLexicon()) out += entry + "\n";
+  // Each sentence is an utterance of its own; their waves are joined, as text2wave joins them.
+  out +=
+      "(gc-status nil)\n"
+      "(set! said nil)\n"
+      "(set! tts_hooks (list utt.synth (lambda (utt) (set! said (if said (wave.append said "
+      "(utt.wave utt)) (utt.wave utt))))))\n"
+      "(tts_file \"" +
+      textFile + "\" nil)\n(wave.save said \"" + wavFile + "\" 'riff)\n";
+  return out;
+}
+
 }  // namespace recipes
 }  // namespace content

@@ -81,5 +81,15 @@ const std::vector<std::string>& voiceEffects(const std::string& who);
 // ("marvellous"). Each is a festival lexicon entry, ready to evaluate.
 const std::vector<std::string>& voiceLexicon();
 
+// The festival program (run as "festival --heap N -b SCRIPT") that says the text of the file
+// `textFile` in kFestivalVoice, with voiceLexicon(), into the WAV file `wavFile`: what festival's
+// text2wave does, in a process that starts in a tenth of the time (text2wave takes festival's
+// default heap, which costs more to set up than a line takes to say). The text is read as text,
+// never as the program's own language. "" when a path holds a character that a festival string
+// cannot (a quote or a backslash).
+std::string festivalScript(const std::string& textFile, const std::string& wavFile);
+// The heap it needs, in cells: enough for the longest line, with room to spare.
+constexpr const char* kFestivalHeap = "1000000";
+
 }  // namespace recipes
 }  // namespace content

@@ -75,12 +75,15 @@ class Renderer {
   bool speak(const std::string& text, const std::string& who, const std::string& wav,
              std::string& error) const {
     const std::string lines = dir_.file("said.txt"), said = dir_.file("said.wav");
-    if (!writeFileAtomically(lines, text.data(), text.size(), error)) return false;
-    std::vector<std::string> argv = {tools_.text2wave, "-o", said, "-eval",
-                                     std::string("(voice_") + kFestivalVoice + ")"};
-    for (const std::string& entry : voiceLexicon()) argv.insert(argv.end(), {"-eval", entry});
-    argv.push_back(lines);
-    return run(std::move(argv), error) && convert(said, wav, voiceEffects(who), error);
+    const std::string script = festivalScript(lines, said), scriptFile = dir_.file("say.scm");
+    if (script.empty()) {
+      error = "the temporary folder " + dir_.path() + " has a name festival cannot be given";
+      return false;
+    }
+    return writeFileAtomically(lines, text.data(), text.size(), error) &&
+           writeFileAtomically(scriptFile, script.data(), script.size(), error) &&
+           run({tools_.festival, "--heap", kFestivalHeap, "-b", scriptFile}, error) &&
+           convert(said, wav, voiceEffects(who), error);
   }
 
   bool encode(const std::string& wav, const std::string& mp3, std::string& error) const {
@@ -105,10 +108,10 @@ bool bringToLevel(const SoundEntry& sound, const std::string& wav, double offset
     return false;
   }
   auto measure = [](const SoundSamples& s) {
-    return measureLoudness(s.mono.data(), s.mono.size(), s.rate);
+    return integratedLoudness(s.mono.data(), s.mono.size(), s.rate);
   };
-  const Loudness was = measure(samples);
-  if (was.integrated <= kSilence) {
+  const double was = measure(samples);
+  if (was <= kSilence) {
     error = "the sound is silent";
     return false;
   }
@@ -116,12 +119,12 @@ bool bringToLevel(const SoundEntry& sound, const std::string& wav, double offset
   // them are up to about half a decibel higher.
   const double ceiling = std::pow(10.0, (kTruePeakAim - 0.5) / 20);
   const double target = loudnessTarget(sound) + offset;
-  double gainDb = target - was.integrated;
+  double gainDb = target - was;
   SoundSamples levelled;
   for (int pass = 0; pass < 2; ++pass) {
     levelled = samples;
     amplifyUnder(levelled.mono, levelled.rate, std::pow(10.0, gainDb / 20), ceiling);
-    gainDb += target - measure(levelled).integrated;
+    gainDb += target - measure(levelled);
   }
   const std::string made = wavBytes(levelled);
   return writeFileAtomically(out, made.data(), made.size(), error);
@@ -225,13 +228,13 @@ SoundRendering chooseSoundRendering(const char* searchPath, const char* silentFl
                " is set: every sound is rendered as silence";
     return out;
   }
-  SoundTools tools{findExecutable("text2wave", searchPath), findExecutable("sox", searchPath),
+  SoundTools tools{findExecutable("festival", searchPath), findExecutable("sox", searchPath),
                    findExecutable("lame", searchPath)};
   std::string missing;
   auto check = [&missing](const std::string& where, const char* name) {
     if (where.empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
   };
-  check(tools.text2wave, "text2wave (festival)");
+  check(tools.festival, "festival");
   check(tools.sox, "sox");
   check(tools.lame, "lame");
   if (!missing.empty()) {

@@ -1,5 +1,5 @@
 // Real sounds for the content pack, rendered with command-line tools: voice lines spoken by
-// festival's text2wave, effects and music synthesised by sox (sound_recipes.h), everything
+// festival, effects and music synthesised by sox (sound_recipes.h), everything
 // brought to its kind's loudness (sound_levels.h) and encoded to MP3 by lame. Each sound is made
 // in a private temporary folder of its own (so sounds render in parallel), and checked (its
 // frames, its length, and its loudness as decoded) before it is written, atomically, to its
@@ -17,7 +17,7 @@ namespace content {
 
 // Where the tools are: absolute paths, found once when the build starts.
 struct SoundTools {
-  std::string text2wave, sox, lame;
+  std::string festival, sox, lame;
 };
 
 // How a build renders its sounds.
