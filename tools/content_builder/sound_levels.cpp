@@ -24,7 +24,7 @@ double loudnessTarget(const SoundEntry& sound) {
     case SoundKind::Music:
       return -33;
     case SoundKind::Effect:
-      return sound.effect == "cry" ? -27 : -24;
+      return sound.effect == "cry" || sound.effect == "click" ? -27 : -24;
   }
   return -24;
 }

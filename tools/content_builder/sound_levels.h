@@ -20,8 +20,9 @@ struct LoudnessRange {
 
 // The range of each kind: voices -19 … -17 LUFS, effects -30 … -20, music -35 … -31.
 LoudnessRange loudnessRange(SoundKind kind);
-// What the builder aims at: voices -18 LUFS, music -33; effects -24, but the cry -27 (it is
-// played as every baby is brought in, under the mother's lines, and a wail is loud at any level).
+// What the builder aims at: voices -18 LUFS, music -33; effects -24, but the cry and the click
+// -27 (the cry is played as every baby is brought in, and a wail is loud at any level; the
+// click is the sound of almost every tap).
 double loudnessTarget(const SoundEntry& sound);
 
 // The true peak no sound may reach, in dBTP, and the one the builder stays under (the encoder
