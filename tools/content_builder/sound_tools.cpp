@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <vector>
 
 #include "file_bytes.h"
@@ -47,14 +46,6 @@ class Renderer {
   }
 
   // sox from `in` to `out` (mono, 16 bits, kRate) through `effects`.
-  bool convert(const std::string& in, const std::string& out,
-               std::initializer_list<const char*> effects, std::string& error) const {
-    std::vector<std::string> argv = {tools_.sox, "-R", "-V1", in, "-r", kRateText};
-    argv.insert(argv.end(), {"-c", "1", "-b", "16", out});
-    argv.insert(argv.end(), effects.begin(), effects.end());
-    return run(std::move(argv), error);
-  }
-
   bool convert(const std::string& in, const std::string& out,
                const std::vector<std::string>& effects, std::string& error) const {
     std::vector<std::string> argv = {tools_.sox, "-R", "-V1", in, "-r", kRateText};
