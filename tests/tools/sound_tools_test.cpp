@@ -284,6 +284,21 @@ TEST(SoundTools, TheCheckRefusesASoundOutsideItsKindsLoudness) {
   ASSERT_TRUE(content::checkContentPack(assets.path()).ok());
   const std::string path = std::getenv("PATH");
   auto tool = [&path](const char* name) { return content::findExecutable(name, path.c_str()); };
+  // A square wave at full scale, encoded as `name` in `pack`.
+  auto square = [&tool](const TempDir& pack, const char* name) {
+    std::string error;
+    const std::string wav = pack.file("square.wav"), log = pack.file("log");
+    ASSERT_TRUE(content::runTool({tool("sox"), "-R", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                                  wav, "synth", "0.5", "square", "440"},
+                                 log, std::chrono::seconds(20), error))
+        << error;
+    ASSERT_TRUE(
+        content::runTool({tool("lame"), "--quiet", "-b", "64", "-m", "m", wav, pack.file(name)},
+                         log, std::chrono::seconds(20), error))
+        << error;
+    fs::remove(wav);
+    fs::remove(log);
+  };
 
   struct Case {
     const char* what;
@@ -304,22 +319,11 @@ TEST(SoundTools, TheCheckRefusesASoundOutsideItsKindsLoudness) {
                        fs::copy_options::overwrite_existing);
        },
        "sounds/hello.mp3", "quieter than a voice line may be"},
-      {"an effect at full scale",
-       [&tool](const TempDir& pack) {
-         std::string error;
-         const std::string wav = pack.file("square.wav");
-         ASSERT_TRUE(content::runTool({tool("sox"), "-R", "-n", "-r", "44100", "-c", "1", "-b",
-                                       "16", wav, "synth", "0.5", "square", "440"},
-                                      pack.file("log"), std::chrono::seconds(20), error))
-             << error;
-         ASSERT_TRUE(content::runTool(
-             {tool("lame"), "--quiet", "-b", "64", "-m", "m", wav, pack.file("sounds/pop.mp3")},
-             pack.file("log"), std::chrono::seconds(20), error))
-             << error;
-         fs::remove(wav);
-         fs::remove(pack.file("log"));
-       },
+      {"an effect at full scale", [&](const TempDir& pack) { square(pack, "sounds/pop.mp3"); },
        "sounds/pop.mp3", "true peak"},
+      {"a sound of no list at full scale",
+       [&](const TempDir& pack) { square(pack, "sounds/extra.mp3"); }, "sounds/extra.mp3",
+       "a sound of no list"},
       {"a sound index that does not read",
        [](const TempDir& pack) { pack.writeText("sounds.index", "loud sounds/pop.mp3\n"); },
        "sounds.index", "not a kind and a name"},
