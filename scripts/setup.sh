@@ -2,7 +2,8 @@
 # Installs the Debian packages the project uses, only those that are missing.
 # Usage: scripts/setup.sh [test|play|arm64]   (default: everything)
 #   play:  what building and playing the game needs (compiler, libraries, the SVG renderer, the
-#          font and the sound tools the content pack is made with)
+#          font, and the speech synthesiser, its voice, the sound tools and the MP3 decoder the
+#          content pack is made and measured with)
 #   test:  that, and what the test command needs (test libraries, a JDK for the JNI library, clang
 #          and its fuzzing runtime, clang-format, Xvfb and xdotool for the window test, EGL and
 #          GLES for the phone's renderer on Mesa), and the arm64 check's tools
@@ -19,7 +20,7 @@ command -v dpkg-query >/dev/null || { echo "setup.sh installs Debian packages: n
 
 packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-dev
           libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev librsvg2-dev libfontconfig-dev fonts-comic-neue
-          espeak-ng sox lame)
+          festival festvox-us-slt-hts sox lame libmpg123-dev)
 if [ "$purpose" = test ] || [ "$purpose" = all ]; then
   packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format
              xvfb xauth xdotool libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)

@@ -8,14 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+#include "loudness.h"
 #include "mp3.h"
 #include "pack_builder.h"
 #include "pack_checker.h"
+#include "sound_levels.h"
+#include "sound_samples.h"
 #include "support/test_support.h"
+#include "tool_runner.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -55,24 +61,36 @@ content::Mp3Info mp3Info(const std::string& path) {
   return info;
 }
 
-// The loudest sample of an MP3 file, from 0 to 1, decoded with lame into a 16-bit WAV file.
-double peakOf(const std::string& mp3) {
+// The loudness of an MP3 file, as the content check measures it.
+content::Loudness levelOf(const std::string& mp3) {
+  std::string bytes, error;
+  content::SoundSamples samples;
+  EXPECT_TRUE(content::readWhole(mp3, bytes) && content::decodeMp3Samples(bytes, samples, error))
+      << mp3 << ": " << error;
+  return content::measureLoudness(samples.mono.data(), samples.mono.size(), samples.rate);
+}
+
+// How far the part of an MP3 file above 8 kHz lies under the whole, in dB, by sox's high pass.
+double energyAbove8kHz(const std::string& mp3) {
   const TempDir dir;
-  const std::string wav = dir.file("decoded.wav");
+  const std::string wav = dir.file("decoded.wav"), log = dir.file("log");
+  const std::string path = std::getenv("PATH");
   std::string error;
-  const std::vector<std::string> argv = {content::findExecutable("lame", std::getenv("PATH")),
-                                         "--quiet", "--decode", mp3, wav};
-  if (!content::runTool(argv, dir.file("log"), std::chrono::seconds(20), error)) {
-    ADD_FAILURE() << error;
-    return 0;
-  }
-  const std::vector<uint8_t> bytes = readBytes(wav);
-  int peak = 0;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
-    const int sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
-    peak = std::max(peak, std::abs(sample));
-  }
-  return peak / 32768.0;
+  auto rmsDb = [&](std::vector<std::string> effects) {
+    std::vector<std::string> argv = {content::findExecutable("sox", path.c_str()), wav, "-n"};
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    argv.push_back("stats");
+    EXPECT_TRUE(content::runTool(argv, log, std::chrono::seconds(20), error)) << error;
+    std::string said;
+    content::readWhole(log, said);
+    const size_t at = said.find("RMS lev dB");
+    return at == std::string::npos ? 0.0 : std::atof(said.c_str() + at + 10);
+  };
+  EXPECT_TRUE(content::runTool(
+      {content::findExecutable("lame", path.c_str()), "--quiet", "--decode", mp3, wav}, log,
+      std::chrono::seconds(20), error))
+      << error;
+  return rmsDb({"sinc", "8000"}) - rmsDb({});
 }
 
 TEST(SoundTools, RenderVoiceEffectAndMusicAsAudibleMp3sOfTheirLength) {
@@ -98,12 +116,16 @@ TEST(SoundTools, RenderVoiceEffectAndMusicAsAudibleMp3sOfTheirLength) {
   EXPECT_GE(music.seconds, 5.0);
   EXPECT_LT(music.seconds, 5.08);
 
-  // Audible, and well below full scale.
-  for (const char* name : {"sounds/expression/0.mp3", "sounds/completion.mp3", "sounds/bg.mp3"}) {
-    const double peak = peakOf(assets.file(name));
-    EXPECT_GT(peak, 0.1) << name;
-    EXPECT_LT(peak, 0.8) << name;
-  }
+  // Each at its kind's loudness, the music well under the voice, none near clipping.
+  const content::Loudness said = levelOf(assets.file("sounds/expression/0.mp3"));
+  const content::Loudness chimed = levelOf(assets.file("sounds/completion.mp3"));
+  const content::Loudness played = levelOf(assets.file("sounds/bg.mp3"));
+  EXPECT_EQ(content::loudnessProblem(content::SoundKind::Voice, said), "");
+  EXPECT_EQ(content::loudnessProblem(content::SoundKind::Effect, chimed), "");
+  EXPECT_EQ(content::loudnessProblem(content::SoundKind::Music, played), "");
+  EXPECT_LT(chimed.integrated, said.integrated);
+  EXPECT_LE(played.integrated, said.integrated - 12);
+  for (const content::Loudness& l : {said, chimed, played}) EXPECT_LT(l.truePeak, -1.0);
   const content::CheckResult check = content::checkContentPack(assets.path());
   EXPECT_TRUE(check.ok()) << joined(check.problems);
 }
@@ -147,16 +169,23 @@ TEST(SoundTools, EveryRecipeAndVoiceIsAudibleAndCryingAndLaughingComeInBursts) {
   content.writeText("sounds/a.json", list);
   const content::BuildResult result = build(content, assets, tools);
   ASSERT_TRUE(result.ok) << joined(result.errors);
+  // Effects play over the music and under the voices; every voice is at one level.
   for (const std::string& recipe : content::effectRecipes()) {
-    const double peak = peakOf(assets.file(recipe + ".mp3"));
-    EXPECT_GT(peak, 0.1) << recipe;
-    EXPECT_LT(peak, 0.5) << recipe;  // effects play over the voices and the music
+    const content::Loudness l = levelOf(assets.file(recipe + ".mp3"));
+    EXPECT_EQ(content::loudnessProblem(content::SoundKind::Effect, l), "") << recipe;
   }
   for (const std::string& voice : content::voiceNames()) {
-    const double peak = peakOf(assets.file(voice + ".mp3"));
-    EXPECT_GT(peak, 0.3) << voice;
-    EXPECT_LT(peak, 0.8) << voice;
+    const content::Loudness l = levelOf(assets.file(voice + ".mp3"));
+    EXPECT_EQ(content::loudnessProblem(content::SoundKind::Voice, l), "") << voice;
   }
+  // The cry plays for every baby: softer than the other effects, and like the baby's voice and
+  // laugh, next to nothing above 8 kHz (where a high voice turns shrill); the mother's voice is
+  // left its brightness.
+  EXPECT_LT(levelOf(assets.file("cry.mp3")).integrated, levelOf(assets.file("pop.mp3")).integrated);
+  for (const char* soft : {"baby.mp3", "cry.mp3", "laugh.mp3"}) {
+    EXPECT_LT(energyAbove8kHz(assets.file(soft)), -50) << soft;
+  }
+  EXPECT_GT(energyAbove8kHz(assets.file("mother.mp3")), -50);
   // The mother is who speaks when a line does not say.
   EXPECT_EQ(readBytes(assets.file("plain.mp3")), readBytes(assets.file("mother.mp3")));
   EXPECT_NE(readBytes(assets.file("baby.mp3")), readBytes(assets.file("mother.mp3")));
@@ -199,7 +228,7 @@ TEST(SoundTools, WithoutTheToolsTheBuildSaysSoAndWritesSilence) {
   const TempDir emptyPath, content, assets;
   const content::SoundRendering silent =
       content::chooseSoundRendering(emptyPath.path().c_str(), nullptr);
-  for (const char* part : {"espeak-ng", "sox", "lame", "silent"}) {
+  for (const char* part : {"festival", "sox", "lame", "silent"}) {
     EXPECT_NE(silent.note.find(part), std::string::npos) << silent.note;
   }
   content.writeText("sounds/a.json", R"([
@@ -240,6 +269,75 @@ TEST(SoundTools, SoundsAreMadeAgainWhenTheyWereMadeAnotherWay) {
   EXPECT_EQ(result.sounds.written, 0);
   result = build(content, assets, silent);
   EXPECT_EQ(result.sounds.written, 2);
+}
+
+// A made pack passes; each broken copy of it is refused, naming the sound and what is wrong.
+TEST(SoundTools, TheCheckRefusesASoundOutsideItsKindsLoudness) {
+  const content::SoundRendering tools = toolsOnPath();
+  if (!tools.note.empty()) GTEST_SKIP() << tools.note;
+  TempDir content, assets;
+  content.writeText("sounds/a.json", R"([
+    {"name": "sounds/hello.mp3", "kind": "voice", "text": "Hello!"},
+    {"name": "sounds/pop.mp3", "kind": "effect", "effect": "pop", "seconds": 0.5},
+    {"name": "sounds/bg.mp3", "kind": "music", "seconds": 3}])");
+  ASSERT_TRUE(build(content, assets, tools).ok);
+  ASSERT_TRUE(content::checkContentPack(assets.path()).ok());
+  const std::string path = std::getenv("PATH");
+  auto tool = [&path](const char* name) { return content::findExecutable(name, path.c_str()); };
+  // A square wave at full scale, encoded as `name` in `pack`.
+  auto square = [&tool](const TempDir& pack, const char* name) {
+    std::string error;
+    const std::string wav = pack.file("square.wav"), log = pack.file("log");
+    ASSERT_TRUE(content::runTool({tool("sox"), "-R", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                                  wav, "synth", "0.5", "square", "440"},
+                                 log, std::chrono::seconds(20), error))
+        << error;
+    ASSERT_TRUE(
+        content::runTool({tool("lame"), "--quiet", "-b", "64", "-m", "m", wav, pack.file(name)},
+                         log, std::chrono::seconds(20), error))
+        << error;
+    fs::remove(wav);
+    fs::remove(log);
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> breakIt;
+    const char* sound;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"the music as loud as the voice",
+       [](const TempDir& pack) {
+         fs::copy_file(pack.file("sounds/hello.mp3"), pack.file("sounds/bg.mp3"),
+                       fs::copy_options::overwrite_existing);
+       },
+       "sounds/bg.mp3", "louder than the music may be"},
+      {"a voice line as quiet as the music",
+       [](const TempDir& pack) {
+         fs::copy_file(pack.file("sounds/bg.mp3"), pack.file("sounds/hello.mp3"),
+                       fs::copy_options::overwrite_existing);
+       },
+       "sounds/hello.mp3", "quieter than a voice line may be"},
+      {"an effect at full scale", [&](const TempDir& pack) { square(pack, "sounds/pop.mp3"); },
+       "sounds/pop.mp3", "true peak"},
+      {"a sound of no list at full scale",
+       [&](const TempDir& pack) { square(pack, "sounds/extra.mp3"); }, "sounds/extra.mp3",
+       "a sound of no list"},
+      {"a sound index that does not read",
+       [](const TempDir& pack) { pack.writeText("sounds.index", "loud sounds/pop.mp3\n"); },
+       "sounds.index", "not a kind and a name"},
+  };
+  for (const Case& c : cases) {
+    const TempDir pack;
+    fs::copy(assets.path(), pack.path(), fs::copy_options::recursive);
+    c.breakIt(pack);
+    const content::CheckResult check = content::checkContentPack(pack.path());
+    const std::string problems = joined(check.problems);
+    EXPECT_EQ(check.problems.size(), 1u) << c.what << ":\n" << problems;
+    EXPECT_NE(problems.find(c.sound), std::string::npos) << c.what << ":\n" << problems;
+    EXPECT_NE(problems.find(c.problem), std::string::npos) << c.what << ":\n" << problems;
+  }
 }
 
 TEST(ToolRunner, KillsAProgramThatRunsTooLong) {

@@ -1,21 +1,18 @@
-// Reading a whole file, for the content tools.
+// Reading and writing whole files, for the content tools.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace content {
 
 // The whole of the file at `path`, byte for byte, into `out`; false when it cannot be read.
-inline bool readWhole(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  out = bytes.str();
-  return !in.bad();
-}
+bool readWhole(const std::filesystem::path& path, std::string& out);
+
+// Writes `size` bytes to a file beside `path`, then renames it to `path`, so that a reader never
+// sees half a file. False with the reason in `error` on failure.
+bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, size_t size,
+                         std::string& error);
 
 }  // namespace content

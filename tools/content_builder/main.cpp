@@ -2,8 +2,9 @@
 //
 //   nursery_content build CONTENT_DIR ASSET_DIR
 //   nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...
+//   nursery_content loudness FILE...   (MP3 or WAV: integrated loudness, peaks and length)
 //
-// The build renders sounds with espeak-ng, sox and lame from PATH; without them, or with
+// The build renders sounds with festival, sox and lame from PATH; without them, or with
 // NURSERY_SILENT_SOUNDS=1, as silence.
 
 #include <cstdio>
@@ -12,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+#include "loudness.h"
 #include "pack_builder.h"
 #include "pack_checker.h"
 #include "picture_art.h"
+#include "sound_samples.h"
 #include "sound_tools.h"
 
 namespace {
@@ -22,7 +26,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: nursery_content build CONTENT_DIR ASSET_DIR\n"
-               "       nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...\n");
+               "       nursery_content check ASSET_DIR [--code GAME_SOURCE_DIR]...\n"
+               "       nursery_content loudness FILE...\n");
   return 2;
 }
 
@@ -78,6 +83,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", problem.c_str());
     std::printf("%s\n", content::describe(result).c_str());
     return result.ok() ? 0 : 1;
+  }
+  if (command == "loudness" && argc >= 3) {
+    int failed = 0;
+    std::printf("%-8s %-9s %-10s %-8s %s\n", "LUFS", "peak dBFS", "true dBTP", "seconds", "file");
+    for (int i = 2; i < argc; ++i) {
+      std::string bytes, error;
+      content::SoundSamples samples;
+      if (!content::readWhole(argv[i], bytes) ||
+          !(bytes.compare(0, 4, "RIFF") == 0 ? content::readWavSamples(bytes, samples, error)
+                                             : content::decodeMp3Samples(bytes, samples, error))) {
+        std::fprintf(stderr, "%s: %s\n", argv[i], error.empty() ? "cannot be read" : error.c_str());
+        ++failed;
+        continue;
+      }
+      const content::Loudness l =
+          content::measureLoudness(samples.mono.data(), samples.mono.size(), samples.rate);
+      std::printf("%-8.1f %-9.1f %-10.1f %-8.2f %s\n", l.integrated, l.samplePeak, l.truePeak,
+                  static_cast<double>(samples.mono.size()) / samples.rate, argv[i]);
+    }
+    return failed ? 1 : 0;
   }
   return usage();
 }

@@ -15,7 +15,7 @@
 
 #include "art_library.h"
 #include "file_bytes.h"
-#include "mp3.h"
+#include "sound_levels.h"
 #include "stage/file_search.h"
 #include "stage/image.h"
 #include "stage/picture_index.h"
@@ -54,37 +54,13 @@ bool hasExtension(const std::string& name, const char* extension) {
   return fs::path(name).extension() == extension;
 }
 
-// Writes `bytes` beside `path` and renames it into place, so a reader never sees half a file.
-bool writeAtomically(const fs::path& path, const void* bytes, size_t size, std::string& error) {
-  fs::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (out) out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!out || !out.flush()) {
-      error = "cannot write " + partial.string();
-      std::error_code ignored;
-      fs::remove(partial, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(partial, path, ec);
-  if (ec) {
-    error = "cannot rename " + partial.string() + " to " + path.string() + ": " + ec.message();
-    fs::remove(partial, ec);
-    return false;
-  }
-  return true;
-}
-
 bool copyAtomically(const fs::path& from, const fs::path& to, std::string& error) {
   std::string bytes;
   if (!readWhole(from, bytes)) {
     error = "cannot read " + from.string();
     return false;
   }
-  return writeAtomically(to, bytes.data(), bytes.size(), error);
+  return writeFileAtomically(to, bytes.data(), bytes.size(), error);
 }
 
 std::string lower(std::string s) {
@@ -228,16 +204,6 @@ bool removeStale(const fs::path& root, const std::string& name) {
 
 }  // namespace
 
-bool renderSilentSound(const SoundEntry& sound, const std::string& path, std::string& error) {
-  const std::vector<uint8_t> bytes = silentMp3(sound.seconds);
-  return writeAtomically(path, bytes.data(), bytes.size(), error);
-}
-
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
-                         std::string& error) {
-  return writeAtomically(path, bytes, size, error);
-}
-
 BuildResult buildContentPack(const BuildOptions& options) {
   const auto started = std::chrono::steady_clock::now();
   BuildResult result;
@@ -315,8 +281,8 @@ BuildResult buildContentPack(const BuildOptions& options) {
           {Job::Copy, folder.outputFolder + file, origin, contentDir / origin, 0, folder.count});
     }
   }
-  for (const char* reserved :
-       {kManifestName, kSoundStyleName, stage::kPictureIndexName, stage::kSceneIndexName}) {
+  for (const char* reserved : {kManifestName, kSoundStyleName, stage::kPictureIndexName,
+                               stage::kSceneIndexName, kSoundIndexName}) {
     if (plan.produces(reserved))
       plan.fail(std::string("'") + reserved + "': the builder's own file");
   }
@@ -414,19 +380,31 @@ BuildResult buildContentPack(const BuildOptions& options) {
   std::string list;
   for (const Job& job : jobs) list += job.output + "\n";
   std::string error;
-  if (!writeAtomically(manifest, list.data(), list.size(), error)) result.errors.push_back(error);
+  if (!writeFileAtomically(manifest, list.data(), list.size(), error))
+    result.errors.push_back(error);
   const std::string index = pictureIndex(assetDir, jobs, pictures);
-  if (!writeAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(), error)) {
+  if (!writeFileAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(),
+                           error)) {
     result.errors.push_back(error);
   }
   const std::string scenes = sceneIndex(jobs);
-  if (!writeAtomically(assetDir / stage::kSceneIndexName, scenes.data(), scenes.size(), error)) {
+  if (!writeFileAtomically(assetDir / stage::kSceneIndexName, scenes.data(), scenes.size(),
+                           error)) {
+    result.errors.push_back(error);
+  }
+  std::vector<const SoundEntry*> listed;
+  for (const Job& job : jobs) {
+    if (job.kind == Job::Sound) listed.push_back(&sounds[job.index]);
+  }
+  const std::string soundKinds = writeSoundIndex(listed);
+  if (!writeFileAtomically(assetDir / kSoundIndexName, soundKinds.data(), soundKinds.size(),
+                           error)) {
     result.errors.push_back(error);
   }
   // Only once every sound is made the new way; until then the next build makes them all again.
   if (restyled && result.errors.empty() &&
-      !writeAtomically(soundStyleFile, options.soundStyle.data(), options.soundStyle.size(),
-                       error)) {
+      !writeFileAtomically(soundStyleFile, options.soundStyle.data(), options.soundStyle.size(),
+                           error)) {
     result.errors.push_back(error);
   }
 

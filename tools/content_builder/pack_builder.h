@@ -13,28 +13,13 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "pack_sources.h"
+#include "sound_renderer.h"
 
 namespace content {
-
-// Writes one sound to the filesystem path `path` (its folder exists). False with the reason in
-// `error` on failure.
-using SoundRenderer =
-    std::function<bool(const SoundEntry& sound, const std::string& path, std::string& error)>;
-
-// silentMp3 of the sound's length, written atomically: the renderer of builds without the sound
-// tools (sound_tools.h).
-bool renderSilentSound(const SoundEntry& sound, const std::string& path, std::string& error);
-constexpr const char* kSilentSoundStyle = "silent";
-
-// Writes `size` bytes to a file beside `path`, then renames it to `path`, so that a reader never
-// sees half a file. False with the reason in `error` on failure.
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
-                         std::string& error);
 
 // The list of outputs a build leaves in the asset folder, one name per line.
 constexpr const char* kManifestName = ".content-manifest";

@@ -10,7 +10,12 @@
 #include <sstream>
 
 #include "file_bytes.h"
+#include "loudness.h"
 #include "mp3.h"
+#include "pack_builder.h"
+#include "sound_levels.h"
+#include "sound_renderer.h"
+#include "sound_samples.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/headless_stage.h"
@@ -86,7 +91,53 @@ class Checker {
     } else if (!readMp3Frames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), info,
                               error)) {
       problem(relative(path) + ": not an MP3 file: " + error);
+    } else if (!madeSilent()) {
+      checkLoudness(path, bytes);
     }
+  }
+
+  // A sound must be at its kind's loudness (the sound index gives the kind); one that the lists
+  // did not make (an artist's file) anywhere from the music's range to the voices', and no sound
+  // near clipping.
+  void checkLoudness(const std::string& path, const std::string& bytes) {
+    SoundSamples samples;
+    std::string error;
+    if (!decodeMp3Samples(bytes, samples, error)) {
+      problem(relative(path) + ": " + error);
+      return;
+    }
+    const Loudness l = measureLoudness(samples.mono.data(), samples.mono.size(), samples.rate);
+    const auto kind = soundKinds().find(relative(path));
+    if (kind != soundKinds().end()) {
+      error = loudnessProblem(kind->second, l);
+    } else if (l.truePeak > kTruePeakLimit || l.integrated < loudnessRange(SoundKind::Music).low ||
+               l.integrated > loudnessRange(SoundKind::Voice).high) {
+      error = "a sound of no list at " + describe(l) + ", outside what any kind may be";
+    }
+    if (!error.empty()) problem(relative(path) + ": " + error);
+  }
+
+  // True when the pack's sounds were made as silence (no tools, or asked for): then they have
+  // no loudness to check.
+  bool madeSilent() {
+    if (!silent_) {
+      std::string style;
+      silent_ = readWhole(fs::path(root_) / kSoundStyleName, style) && style == kSilentSoundStyle;
+    }
+    return *silent_;
+  }
+
+  // The pack's sound index, read on first use; a malformed one is a problem (and empty).
+  const std::map<std::string, SoundKind>& soundKinds() {
+    if (!soundKinds_) {
+      soundKinds_.emplace();
+      std::string text, error;
+      if (readWhole(fs::path(root_) / kSoundIndexName, text) &&
+          !parseSoundIndex(text, *soundKinds_, error)) {
+        problem(error);
+      }
+    }
+    return *soundKinds_;
   }
 
   // Resolves a name a content file uses as the game would; "" (with the problem reported) when
@@ -227,6 +278,8 @@ class Checker {
   std::string root_;
   CheckResult& result_;
   std::optional<stage::PictureIndex> index_;
+  std::optional<bool> silent_;
+  std::optional<std::map<std::string, SoundKind>> soundKinds_;
   std::set<std::string> reported_;
   std::map<std::string, std::string> pngs_;
   std::map<std::string, bool> particles_;
