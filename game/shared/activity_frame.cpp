@@ -40,6 +40,8 @@ TopBarPositions topBarPositions(TopBarLayout layout) {
 }
 
 constexpr stage::Vec2 kScreenCentre{480, 320};
+constexpr stage::Vec2 kSuccessBurstAt{380, 320};  // a little left of the centre
+constexpr const char* kNewExplosionFile = "particles/explosionNew.plist";
 
 // Stops the actions of `node` and of everything under it.
 void stopActionsInTree(stage::Node& node) {
@@ -74,7 +76,7 @@ bool ActivityFrame::init() {
     trailEmitter_ = add(trailEmitter, 7);
   }
   for (const std::string& file : burstEmitterFiles()) {
-    if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.push_back(burst);
+    if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.emplace_back(file, burst);
   }
   // The level end's tree is loaded now, so that its pictures are decoded while the activity
   // fades in rather than in the frame the overlay first shows; the overlay takes it over.
@@ -112,10 +114,11 @@ void ActivityFrame::onEnter() {
   capture_->setVisible(false);
   rate_ = pendingRate_.get();  // created, never shown
 
-  for (auto& burst : pendingBursts_) {
+  for (auto& [file, burst] : pendingBursts_) {
     burst->setPosition(kScreenCentre);
     burst->stopSystem();
-    burstEmitters_.push_back(add(burst, 5));
+    bursts_.emplace_back(file, add(burst, 5));
+    burstEmitters_.push_back(bursts_.back().second);
   }
   pendingBursts_.clear();
   if (auto sparkle = stage::ParticleEmitter::create("particles/successSparkle_fullScreen.plist")) {
@@ -130,6 +133,27 @@ void ActivityFrame::onEnter() {
   }
   setSceneScale(this);
   loadAd::onEnter();
+  placeEmitters();
+}
+
+void ActivityFrame::placeEmitters() {
+  const EmitterPlaces places = emitterPlaces();
+  if (places == EmitterPlaces::Raised) {
+    if (touchEmitter_) touchEmitter_->setLocalZOrder(6);
+  } else {
+    for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
+      if (!e) continue;
+      e->setPosition(kScreenCentre);
+      e->setLocalZOrder(6);
+    }
+  }
+  for (auto& [file, burst] : bursts_) {
+    if (places == EmitterPlaces::AsInTheSpa && file == kNewExplosionFile) burst->setLocalZOrder(6);
+    if (file == kSuccessBurstFile) {
+      burst->setPosition(kSuccessBurstAt);
+      successBurst_ = burst;
+    }
+  }
 }
 
 void ActivityFrame::onEnterTransitionDidFinish() {
@@ -145,15 +169,6 @@ void ActivityFrame::playExpressionLine() {
   playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
 }
 
-stage::Node* ActivityFrame::addMainSceneFile(const std::string& file, stage::Timeline*& timeline) {
-  auto root = loadSceneNode(file);
-  stage::Node* node = root.get();
-  timeline = runSceneTimeline(node, file);
-  node->setPosition(0, 0);
-  addChild(root, 0);
-  return node;
-}
-
 stage::ParticleEmitter* ActivityFrame::placeEmittersAsInTheSpa(size_t raised, size_t explosion,
                                                                stage::Vec2 at) {
   for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
@@ -165,6 +180,78 @@ stage::ParticleEmitter* ActivityFrame::placeEmittersAsInTheSpa(size_t raised, si
   burstEmitters_[raised]->setLocalZOrder(6);
   burstEmitters_[explosion]->setPosition(at);
   return burstEmitters_[explosion];
+}
+
+void ActivityFrame::fireBurst() {
+  if (successBurst_) successBurst_->resetSystem();
+}
+
+stage::Node* ActivityFrame::addMainSceneFile(const std::string& file) {
+  auto root = loadSceneNode(file);
+  root_ = root.get();
+  mainTimeline_ = runSceneTimeline(root_, file);
+  root_->setPosition(0, 0);
+  addChild(root, 0);
+  return root_;
+}
+
+void ActivityFrame::addCaptureFrame() {
+  auto frame = stage::Sprite::create("captureFrame.png");
+  frame->setPosition(kScreenCentre);
+  frame->setVisible(false);
+  captureFrame_ = root_->add(frame, 5);
+}
+
+// --- timed beats ---------------------------------------------------------------------------------
+
+void ActivityFrame::runBeats(const std::vector<Beat>& list) {
+  runAction(beats(list));
+}
+
+Cue ActivityFrame::mainPlays(const std::string& animation, const std::string& sound) {
+  return [this, animation, sound] {
+    playTimeline(mainTimeline_, animation, false);
+    if (!sound.empty()) playEffect(sound);
+  };
+}
+
+Cue ActivityFrame::mainLoops(const std::string& animation, const std::string& sound) {
+  return [this, animation, sound] {
+    playTimeline(mainTimeline_, animation, true);
+    if (!sound.empty()) playEffect(sound);
+  };
+}
+
+Cue ActivityFrame::plays(stage::Timeline* timeline, const std::string& animation,
+                         const std::string& sound) {
+  return [this, timeline, animation, sound] {
+    playTimeline(timeline, animation, false);
+    if (!sound.empty()) playEffect(sound);
+  };
+}
+
+Cue ActivityFrame::loops(stage::Timeline* timeline, const std::string& animation,
+                         const std::string& sound) {
+  return [this, timeline, animation, sound] {
+    playTimeline(timeline, animation, true);
+    if (!sound.empty()) playEffect(sound);
+  };
+}
+
+Cue ActivityFrame::sound(const std::string& file) {
+  return [this, file] { playEffect(file); };
+}
+
+Cue ActivityFrame::loopSound(const std::string& file) {
+  return [this, file] { playEffect(file, true); };
+}
+
+Cue ActivityFrame::stopSounds() {
+  return [this] { stopAllEffect(); };
+}
+
+Cue ActivityFrame::arm(bool& flag) {
+  return [&flag] { flag = true; };
 }
 
 // --- touch frame ---------------------------------------------------------------------------------
@@ -246,43 +333,17 @@ void ActivityFrame::showLevelEndOverlay() {
 
 // --- decoration grids ----------------------------------------------------------------------------
 
-void ActivityFrame::hideGrid(DecorationGrid& grid) {
-  for (stage::Node* n : {grid.panel, grid.up, grid.down}) {
-    if (n) n->setVisible(false);
-  }
-  for (auto& list : grid.lists) {
-    for (stage::Node* item : list) {
-      if (item) item->setVisible(false);
-    }
-  }
-}
-
-void ActivityFrame::showGrid(DecorationGrid& grid) {
-  hideGrid(grid);
-  for (stage::Node* n : {grid.panel, grid.up, grid.down}) {
-    if (n) n->setVisible(true);
-  }
-  const int list = gridList_ - grid.listOffset;
-  if (list < 0 || list >= static_cast<int>(grid.lists.size())) return;
-  const auto& items = grid.lists[static_cast<size_t>(list)];
-  for (int i = gridPage_ * grid.pageSize; i < (gridPage_ + 1) * grid.pageSize; ++i) {
-    if (i < static_cast<int>(items.size()) && items[static_cast<size_t>(i)]) {
-      items[static_cast<size_t>(i)]->setVisible(true);
-    }
-  }
-}
-
 void ActivityFrame::gridFun() {
   showGrid(grid_);
 }
 void ActivityFrame::gridFunOut() {
-  hideGrid(grid_);
+  grid_.hide();
 }
 void ActivityFrame::gridFun1() {
   showGrid(grid1_);
 }
 void ActivityFrame::gridFunOut1() {
-  hideGrid(grid1_);
+  grid1_.hide();
 }
 bool ActivityFrame::turnGridPage(DecorationGrid& grid, stage::Vec2 point) {
   const bool up = grid.up && grid.up->isVisible() && hits(grid.up, point);

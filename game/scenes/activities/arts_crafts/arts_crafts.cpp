@@ -6,7 +6,6 @@
 
 #include "scenes/activities/arts_crafts/arts_crafts_layout.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/particle_emitter.h"
 #include "stage/random.h"
@@ -17,10 +16,6 @@ using namespace crafts;
 using stage::callFunc;
 using stage::delayTime;
 using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneArtsCrafts::createScene() {
-  return createSceneWithLayer<GamePlaySceneArtsCrafts>();
-}
 
 namespace {
 // Where the frame keeps the bursts it made from the files below.

@@ -42,9 +42,6 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   static constexpr int kRibbonList = 5;         // the grid list of the ribbon colours
   static constexpr int kStrokesToFinish = 200;  // a drawing tool is done when its count passes it
 
-  // A new scene holding a new arts-and-crafts layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneArtsCrafts"; }
   uint32_t activityNumber() const override { return 6; }
   void onEnter() override;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/particle_emitter.h"
 #include "stage/timeline.h"
@@ -13,10 +12,6 @@ using namespace festival;
 using stage::callFunc;
 using stage::delayTime;
 using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneFestival::createScene() {
-  return createSceneWithLayer<GamePlaySceneFestival>();
-}
 
 namespace {
 // Where the frame keeps the bursts it made from the files below.

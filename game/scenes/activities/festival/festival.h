@@ -44,9 +44,6 @@ class Scene;
 
 class GamePlaySceneFestival : public ActivityFrame {
  public:
-  // A new scene holding a new festival layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneFestival"; }
   uint32_t activityNumber() const override { return 3; }
   void onEnter() override;

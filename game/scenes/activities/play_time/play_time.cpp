@@ -3,7 +3,6 @@
 #include "scenes/activities/play_time/play_time.h"
 
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/particle_emitter.h"
 #include "stage/random.h"
@@ -43,10 +42,6 @@ const std::array<GamePlayScenePlayTime::GridCategory, GamePlayScenePlayTime::kTo
         {"playTime/Abc/3/Grid/Sticker/", "playTime/Abc/3/Sticker/",
          &GamePlayScenePlayTime::placedSticker, &GamePlayScenePlayTime::sticker},
     }};
-
-std::shared_ptr<stage::Scene> GamePlayScenePlayTime::createScene() {
-  return createSceneWithLayer<GamePlayScenePlayTime>();
-}
 
 std::vector<std::string> GamePlayScenePlayTime::burstEmitterFiles() const {
   return {"particles/explosion.plist"};

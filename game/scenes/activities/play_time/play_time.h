@@ -35,9 +35,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
   static constexpr int kPieces = play_time::kPieces;
   static constexpr int kTools = play_time::kTools;
 
-  // A new scene holding a new play-time layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlayScenePlayTime"; }
   uint32_t activityNumber() const override { return 5; }
   void onEnter() override;

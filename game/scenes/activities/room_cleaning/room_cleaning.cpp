@@ -7,7 +7,6 @@
 #include "scenes/activities/room_cleaning/room_cleaning_layout.h"
 #include "shared/rub_counter.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/particle_emitter.h"
 #include "stage/random.h"
@@ -18,10 +17,6 @@ using namespace room;
 using stage::callFunc;
 using stage::delayTime;
 using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneRoomCleaning::createScene() {
-  return createSceneWithLayer<GamePlaySceneRoomCleaning>();
-}
 
 std::vector<std::string> GamePlaySceneRoomCleaning::burstEmitterFiles() const {
   return {"particles/explosion.plist"};

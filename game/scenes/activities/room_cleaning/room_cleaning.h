@@ -43,9 +43,6 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   static constexpr int32_t kSweptBelow = 100;
   static constexpr int32_t kBrushedAbove = 180;
 
-  // A new scene holding a new room-cleaning layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneRoomCleaning"; }
   uint32_t activityNumber() const override { return 2; }
   void onEnter() override;
