@@ -208,11 +208,13 @@ void ActivityFrame::runBeats(const std::vector<Beat>& list) {
   runAction(beats(list));
 }
 
+void ActivityFrame::playMain(const std::string& animation, const std::string& sound) {
+  playTimeline(mainTimeline_, animation, false);
+  if (!sound.empty()) playEffect(sound);
+}
+
 Cue ActivityFrame::mainPlays(const std::string& animation, const std::string& sound) {
-  return [this, animation, sound] {
-    playTimeline(mainTimeline_, animation, false);
-    if (!sound.empty()) playEffect(sound);
-  };
+  return [this, animation, sound] { playMain(animation, sound); };
 }
 
 Cue ActivityFrame::mainLoops(const std::string& animation, const std::string& sound) {

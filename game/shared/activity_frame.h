@@ -141,6 +141,8 @@ class ActivityFrame : public loadAd {
   // --- timed beats -------------------------------------------------------------------------------
   // Runs the beats on the layer.
   void runBeats(const std::vector<Beat>& list);
+  // The main timeline plays `animation` once, then `sound` plays (none when empty).
+  void playMain(const std::string& animation, const std::string& sound = {});
   // Cues for the beats. A sound is played after the animation starts; an empty one is none.
   Cue mainPlays(const std::string& animation, const std::string& sound = {});
   Cue mainLoops(const std::string& animation, const std::string& sound = {});
