@@ -118,7 +118,6 @@ void ActivityFrame::onEnter() {
     burst->setPosition(kScreenCentre);
     burst->stopSystem();
     bursts_.emplace_back(file, add(burst, 5));
-    burstEmitters_.push_back(bursts_.back().second);
   }
   pendingBursts_.clear();
   if (auto sparkle = stage::ParticleEmitter::create("particles/successSparkle_fullScreen.plist")) {
@@ -167,19 +166,6 @@ void ActivityFrame::onEnterTransitionDidFinish() {
 
 void ActivityFrame::playExpressionLine() {
   playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
-}
-
-stage::ParticleEmitter* ActivityFrame::placeEmittersAsInTheSpa(size_t raised, size_t explosion,
-                                                               stage::Vec2 at) {
-  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
-    if (!e) continue;
-    e->setPosition(kScreenCentre);
-    e->setLocalZOrder(6);
-  }
-  if (burstEmitters_.size() <= std::max(raised, explosion)) return nullptr;
-  burstEmitters_[raised]->setLocalZOrder(6);
-  burstEmitters_[explosion]->setPosition(at);
-  return burstEmitters_[explosion];
 }
 
 void ActivityFrame::fireBurst() {

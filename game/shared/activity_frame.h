@@ -123,21 +123,6 @@ class ActivityFrame : public loadAd {
   // The hidden capture frame: "captureFrame.png" at (480, 320), a child of root_ at z-order 5.
   void addCaptureFrame();
 
-  // TRANSITION shims, gone once every activity is converted.
-  stage::Node* addMainSceneFile(const std::string& file, stage::Timeline*& timeline) {
-    stage::Node* r = addMainSceneFile(file);
-    timeline = mainTimeline_;
-    return r;
-  }
-  template <typename Activity, typename... Params, typename... Args>
-  stage::FiniteActionPtr step(void (Activity::*call)(Params...), Args... args) {
-    auto* self = static_cast<Activity*>(this);
-    return stage::callFunc([self, call, args...] { (self->*call)(args...); });
-  }
-  stage::ParticleEmitter* placeEmittersAsInTheSpa(size_t raised, size_t explosion, stage::Vec2 at);
-  std::vector<stage::ParticleEmitter*> burstEmitters_;
-  stage::ParticleEmitter* trailEmitter_ = nullptr;
-
   // --- timed beats -------------------------------------------------------------------------------
   // Runs the beats on the layer.
   void runBeats(const std::vector<Beat>& list);
@@ -199,6 +184,7 @@ class ActivityFrame : public loadAd {
   std::vector<std::pair<std::string, stage::ParticleEmitter*>> bursts_;  // by particle file
   stage::ParticleEmitter* successBurst_ = nullptr;
   stage::ParticleEmitter* successSparkle_ = nullptr;
+  stage::ParticleEmitter* trailEmitter_ = nullptr;
   stage::Node* captureFrame_ = nullptr;
   stage::ListenerId touchListener_ = 0;
   exitMenu* exitMenu_ = nullptr;

@@ -182,8 +182,7 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   bool iceCut2Ready = false;
   bool makingCrossReady = false;
 
-  // --- nodes
-  // ---------------------------------------------------------------------------------------
+  // --- nodes -------------------------------------------------------------------------------------
   stage::Node* hand = nullptr;
   stage::Timeline* handTimeline = nullptr;
   stage::Node* mother = nullptr;

@@ -101,7 +101,7 @@ void GamePlaySceneRoomCleaning::runTimelines() {
   decorTimeline = runSceneTimeline(decorArea, "roomDecoration.csb");
 }
 
-// --- task 1: items into the box and the dustbin --------------------------------------------------
+// --- the items into the box and the dustbin ------------------------------------------------------
 
 // A picked item is drawn over the others until it lands or is back home.
 void GamePlaySceneRoomCleaning::pickBoxItem(int i) {
@@ -211,7 +211,7 @@ stage::FiniteActionPtr GamePlaySceneRoomCleaning::leaves(stage::Vec2 by) {
   return stage::ease(stage::Ease::BackIn, stage::moveBy(1.0, by));
 }
 
-// --- tasks 2 and 3: the broom --------------------------------------------------------------------
+// --- the broom over the dust, then the water -----------------------------------------------------
 
 void GamePlaySceneRoomCleaning::pickBroom(Patch patch) {
   busy = true;

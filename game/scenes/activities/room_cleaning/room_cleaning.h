@@ -86,7 +86,7 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void runTimelines();
   void createGridItems();  // room_cleaning_bed.cpp
 
-  // --- task 1: items into the box and the dustbin (room_cleaning.cpp) ---------------------------
+  // --- the items into the box and the dustbin (room_cleaning.cpp) --------------------------------
   void pickBoxItem(int i);
   void pickBinItem(int j);
   void boxItemLands(int i);
@@ -96,7 +96,7 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void binItemFlysHome(int j);
   void checkItemsDone(bool lastWasBinItem);
   static stage::FiniteActionPtr leaves(stage::Vec2 by);
-  // --- tasks 2 and 3: the broom ------------------------------------------------------------------
+  // --- the broom over the dust, then the water ---------------------------------------------------
   void pickBroom(Patch patch);
   // One move of the broom with the finger; true when this move swept the patch clean.
   bool sweep(Patch patch, stage::Vec2 point);
@@ -104,10 +104,10 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void waterSwept();
   void releaseBroom(Patch patch);
 
-  // --- task 4: the bed parts (room_cleaning_bed.cpp) ---------------------------------------------
+  // --- the bed parts (room_cleaning_bed.cpp) -----------------------------------------------------
   void makeBedPart(int p);
   void bedPartMade(int p);
-  // --- task 5: colour and brush ------------------------------------------------------------------
+  // --- the new cover: colour and brush -----------------------------------------------------------
   void openColourGrid();
   void applyColour(int n);
   void takeBrush();
@@ -115,10 +115,10 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   bool brush(stage::Vec2 point);
   void brushDone();
   void releaseBrush();
-  // --- task 6: the sticker, then the bed goes and the decoration comes ---------------------------
+  // --- the sticker, then the bed goes and the decoration comes -----------------------------------
   void openStickerGrid();
   void applySticker(int n);
-  // --- task 7: decoration and the end -----------------------------------------------------------
+  // --- the room's decoration and the end ---------------------------------------------------------
   void openDecorGrid(int category);
   void applyDecoration(int category, int n);
   // The toys, the lamp, the vase and the frame fly from the grid before they take their place.

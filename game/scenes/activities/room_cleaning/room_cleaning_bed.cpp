@@ -62,7 +62,7 @@ void GamePlaySceneRoomCleaning::createGridItems() {
   grid1().fill(decorArea, gridFolders(kDecorTable), kSecondGridSlots);
 }
 
-// --- task 4: the bed parts -----------------------------------------------------------------------
+// --- the bed parts -------------------------------------------------------------------------------
 
 void GamePlaySceneRoomCleaning::makeBedPart(int p) {
   bedPartReady[p] = false;
@@ -83,7 +83,7 @@ void GamePlaySceneRoomCleaning::bedPartMade(int p) {
   colourButtonReady = true;
 }
 
-// --- task 5: colour and brush --------------------------------------------------------------------
+// --- the new cover: colour and brush -------------------------------------------------------------
 
 void GamePlaySceneRoomCleaning::openColourGrid() {
   colourButtonReady = false;
@@ -165,7 +165,7 @@ void GamePlaySceneRoomCleaning::releaseBrush() {
   });
 }
 
-// --- task 6: the sticker, then the made bed takes its place in the room --------------------------
+// --- the sticker, then the made bed takes its place in the room ----------------------------------
 
 void GamePlaySceneRoomCleaning::openStickerGrid() {
   stickerButtonReady = false;
@@ -205,8 +205,8 @@ void GamePlaySceneRoomCleaning::applySticker(int n) {
              }}});
 }
 
-// --- task 7: decoration
-// ---------------------------------------------------------------------------
+// --- the room's decoration
+// ------------------------------------------------------------------------
 
 void GamePlaySceneRoomCleaning::openDecorGrid(int category) {
   setGridList(category);
@@ -315,8 +315,7 @@ void GamePlaySceneRoomCleaning::startEndChain() {
              {1.0, [this] { showLevelEndOverlay(); }}}));
 }
 
-// --- the grids
-// -------------------------------------------------------------------------------------
+// --- the grids -----------------------------------------------------------------------------------
 
 // Only visible pictures answer, so only the page on show of the one grid on show can be hit.
 void GamePlaySceneRoomCleaning::touchGridPictures(stage::Vec2 point) {
