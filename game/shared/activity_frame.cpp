@@ -168,6 +168,11 @@ void ActivityFrame::playExpressionLine() {
   playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
 }
 
+std::vector<std::string> ActivityFrame::spaBurstFiles() {
+  return {kNewExplosionFile, kSuccessBurstFile, "particles/dressExplosion4.plist",
+          "particles/dressExplosion3.plist", "particles/dressExplosion2.plist"};
+}
+
 void ActivityFrame::fireBurst() {
   if (successBurst_) successBurst_->resetSystem();
 }

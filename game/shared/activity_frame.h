@@ -98,6 +98,9 @@ class ActivityFrame : public loadAd {
   // z-order 5, in this order. The one made from "particles/explosion.plist" is the success burst
   // the tasks fire (fireBurst), placed at (380, 320).
   virtual std::vector<std::string> burstEmitterFiles() const { return {kSuccessBurstFile}; }
+  // The spa's burst emitters, which eating has too: the new explosion, the success burst and the
+  // dress explosions 4, 3 and 2.
+  static std::vector<std::string> spaBurstFiles();
   virtual EmitterPlaces emitterPlaces() const { return EmitterPlaces::Raised; }
   // The timeline whose "ani0" loops once the scene has settled; null for none. By default the
   // main scene file's.

@@ -18,12 +18,6 @@ int shakeOf(int fruit) {
 }
 }  // namespace
 
-std::vector<std::string> GamePlaySceneEating::burstEmitterFiles() const {
-  return {"particles/explosionNew.plist", "particles/explosion.plist",
-          "particles/dressExplosion4.plist", "particles/dressExplosion3.plist",
-          "particles/dressExplosion2.plist"};
-}
-
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneEating::buildContent() {

@@ -38,7 +38,7 @@ class GamePlaySceneEating : public ActivityFrame {
  protected:
   bool buildContent() override;
   void startIntroduction() override;
-  std::vector<std::string> burstEmitterFiles() const override;
+  std::vector<std::string> burstEmitterFiles() const override { return spaBurstFiles(); }
   EmitterPlaces emitterPlaces() const override { return EmitterPlaces::AsInTheSpa; }
   bool activityTouchBegan(stage::Vec2 point, const stage::Touch& touch) override;
   void activityTouchMoved(stage::Vec2 point, const stage::Touch& touch) override;

@@ -10,12 +10,6 @@
 
 using namespace spa;
 
-std::vector<std::string> GamePlaySceneSpa::burstEmitterFiles() const {
-  return {"particles/explosionNew.plist", "particles/explosion.plist",
-          "particles/dressExplosion4.plist", "particles/dressExplosion3.plist",
-          "particles/dressExplosion2.plist"};
-}
-
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneSpa::buildContent() {
