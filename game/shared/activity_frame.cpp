@@ -1,8 +1,5 @@
 #include "shared/activity_frame.h"
 
-#include <algorithm>
-#include <array>
-
 #include "ads/exit_menu.h"
 #include "bridge/bridge_messages.h"
 #include "settings/settings_keys.h"
@@ -115,9 +112,12 @@ void ActivityFrame::onEnter() {
   rate_ = pendingRate_.get();  // created, never shown
 
   for (auto& [file, burst] : pendingBursts_) {
-    burst->setPosition(kScreenCentre);
+    const bool success = file == kSuccessBurstFile;
+    burst->setPosition(success ? kSuccessBurstAt : kScreenCentre);
     burst->stopSystem();
-    bursts_.emplace_back(file, add(burst, 5));
+    stage::ParticleEmitter* added = add(burst, 5);
+    if (success) successBurst_ = added;
+    if (file == kNewExplosionFile) newExplosion_ = added;
   }
   pendingBursts_.clear();
   if (auto sparkle = stage::ParticleEmitter::create("particles/successSparkle_fullScreen.plist")) {
@@ -139,20 +139,14 @@ void ActivityFrame::placeEmitters() {
   const EmitterPlaces places = emitterPlaces();
   if (places == EmitterPlaces::Raised) {
     if (touchEmitter_) touchEmitter_->setLocalZOrder(6);
-  } else {
-    for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
-      if (!e) continue;
-      e->setPosition(kScreenCentre);
-      e->setLocalZOrder(6);
-    }
+    return;
   }
-  for (auto& [file, burst] : bursts_) {
-    if (places == EmitterPlaces::AsInTheSpa && file == kNewExplosionFile) burst->setLocalZOrder(6);
-    if (file == kSuccessBurstFile) {
-      burst->setPosition(kSuccessBurstAt);
-      successBurst_ = burst;
-    }
+  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
+    if (!e) continue;
+    e->setPosition(kScreenCentre);
+    e->setLocalZOrder(6);
   }
+  if (places == EmitterPlaces::AsInTheSpa && newExplosion_) newExplosion_->setLocalZOrder(6);
 }
 
 void ActivityFrame::onEnterTransitionDidFinish() {

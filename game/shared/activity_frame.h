@@ -172,6 +172,7 @@ class ActivityFrame : public loadAd {
 
  private:
   static constexpr const char* kSuccessBurstFile = "particles/explosion.plist";
+  // Where the finger's sparkle, its trail and the new explosion go once the scene has entered.
   void placeEmitters();
   void leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene,
                bool storeHandPointer);
@@ -184,8 +185,8 @@ class ActivityFrame : public loadAd {
   stage::Sprite* rate_ = nullptr;
   std::shared_ptr<stage::Sprite> pendingHome_, pendingCapture_, pendingNext_, pendingRate_;
   std::vector<std::pair<std::string, std::shared_ptr<stage::ParticleEmitter>>> pendingBursts_;
-  std::vector<std::pair<std::string, stage::ParticleEmitter*>> bursts_;  // by particle file
-  stage::ParticleEmitter* successBurst_ = nullptr;
+  stage::ParticleEmitter* successBurst_ = nullptr;  // "particles/explosion.plist"
+  stage::ParticleEmitter* newExplosion_ = nullptr;  // "particles/explosionNew.plist"
   stage::ParticleEmitter* successSparkle_ = nullptr;
   stage::ParticleEmitter* trailEmitter_ = nullptr;
   stage::Node* captureFrame_ = nullptr;

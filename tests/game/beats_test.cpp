@@ -57,9 +57,8 @@ TEST(Beats, FrameStepsAndOneLongStepKeepToTheSameBeats) {
   constexpr double kWait = 0.2755;
   const auto chain = [&](std::vector<int>& firedAt, const int& frame) {
     std::vector<Beat> list;
-    for (int n = 0; n < kBeats; ++n) list.push_back({kWait, [&firedAt, &frame] {
-                                                       firedAt.push_back(frame);
-                                                     }});
+    for (int n = 0; n < kBeats; ++n)
+      list.push_back({kWait, [&firedAt, &frame] { firedAt.push_back(frame); }});
     return beats(list);
   };
 
@@ -88,10 +87,11 @@ TEST(Beats, FrameStepsAndOneLongStepKeepToTheSameBeats) {
 TEST(Beats, ALeadRunsFirstAndAZeroWaitFollowsAtOnce) {
   Staged s;
   std::vector<std::string> log;
-  s.node->runAction(beats(stage::moveTo(1.0, {100, 0}),
-                          {{0, [&] { log.push_back("a@" + std::to_string(int(s.node->positionX()))); }},
-                           {0, [&] { log.push_back("b"); }},
-                           {0.5, [&] { log.push_back("c"); }}}));
+  s.node->runAction(
+      beats(stage::moveTo(1.0, {100, 0}),
+            {{0, [&] { log.push_back("a@" + std::to_string(int(s.node->positionX()))); }},
+             {0, [&] { log.push_back("b"); }},
+             {0.5, [&] { log.push_back("c"); }}}));
   stage::runner().step(0.999);
   EXPECT_TRUE(log.empty());
   EXPECT_LT(s.node->positionX(), 100.0f);
