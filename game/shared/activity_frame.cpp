@@ -202,13 +202,6 @@ Cue ActivityFrame::mainPlays(const std::string& animation, const std::string& so
   return [this, animation, sound] { playMain(animation, sound); };
 }
 
-Cue ActivityFrame::mainLoops(const std::string& animation, const std::string& sound) {
-  return [this, animation, sound] {
-    playTimeline(mainTimeline_, animation, true);
-    if (!sound.empty()) playEffect(sound);
-  };
-}
-
 Cue ActivityFrame::plays(stage::Timeline* timeline, const std::string& animation,
                          const std::string& sound) {
   return [this, timeline, animation, sound] {

@@ -131,11 +131,12 @@ class ActivityFrame : public loadAd {
   void runBeats(const std::vector<Beat>& list);
   // The main timeline plays `animation` once, then `sound` plays (none when empty).
   void playMain(const std::string& animation, const std::string& sound = {});
-  // Cues for the beats. A sound is played after the animation starts; an empty one is none.
+  // Cues for the beats: the main timeline, or `timeline`, plays `animation` once (or loops it),
+  // then `sound` plays; an empty sound is none.
   Cue mainPlays(const std::string& animation, const std::string& sound = {});
-  Cue mainLoops(const std::string& animation, const std::string& sound = {});
   Cue plays(stage::Timeline* timeline, const std::string& animation, const std::string& sound = {});
   Cue loops(stage::Timeline* timeline, const std::string& animation, const std::string& sound = {});
+  // An effect played once, or looping; every effect stopped.
   Cue sound(const std::string& file);
   Cue loopSound(const std::string& file);
   Cue stopSounds();
