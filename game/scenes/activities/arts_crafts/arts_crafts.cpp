@@ -235,8 +235,7 @@ void GamePlaySceneArtsCrafts::cylinderComes() {
   stage::Node* b = deflated[static_cast<size_t>(selectedTray)];
   b->setVisible(true);
   b->runAction(stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kOnCylinder)));
-  playTimeline(mainTimeline_, "cylinderComes", false);
-  playEffect("item-dragged.mp3");
+  playMain("cylinderComes", "item-dragged.mp3");
 }
 
 void GamePlaySceneArtsCrafts::cylinderReady() {
@@ -264,7 +263,7 @@ void GamePlaySceneArtsCrafts::blowBalloon() {
 
 void GamePlaySceneArtsCrafts::balloonSoundEnds() {
   stopAllEffect();
-  playEffect("pop_up_close.mp3");
+  playEffect(kPop);
   playExpressionLine();
 }
 

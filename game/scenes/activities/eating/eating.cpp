@@ -249,8 +249,7 @@ void GamePlaySceneEating::kitchenChange() {
 void GamePlaySceneEating::itemsCome() {
   glass1Back->setVisible(true);
   glass2Back->setVisible(true);
-  playTimeline(mainTimeline_, "itemsCome", false);
-  playEffect(kPop);
+  playMain("itemsCome", kPop);
 }
 
 // Tool t (0 to 2 here: the scene's "tool1" to "tool3") waits to be picked.

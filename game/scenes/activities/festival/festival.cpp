@@ -171,8 +171,7 @@ void GamePlaySceneFestival::dressUpStarts() {
 
 void GamePlaySceneFestival::nextBabyComes() {
   ++babyIndex;
-  playTimeline(mainTimeline_, "kid" + std::to_string(babyIndex + 1) + "Come", false);
-  playEffect(kPop);
+  playMain("kid" + std::to_string(babyIndex + 1) + "Come", kPop);
   runBeats({{1.0, [this] { buttonsWait(); }}});
 }
 

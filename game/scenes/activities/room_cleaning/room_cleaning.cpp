@@ -270,8 +270,7 @@ void GamePlaySceneRoomCleaning::waterSwept() {
                          {{0,
                            [this] {
                              broom->setVisible(false);
-                             playTimeline(mainTimeline_, "bedComes", false);
-                             playEffect("item-dragged.mp3");
+                             playMain("bedComes", "item-dragged.mp3");
                            }},
                           {1.0, [this] {
                              playTimeline(bedTimeline, "anim0", true);

@@ -129,8 +129,7 @@ void GamePlaySceneSpa::bringBabyIn(int i) {
 void GamePlaySceneSpa::previousBabyGoes() {
   const int previous = currentBaby - 1;
   if (previous == 0) {
-    playTimeline(mainTimeline_, "babyGoes1", false);
-    playEffect(kPop);
+    playMain("babyGoes1", kPop);
     return;
   }
   playEffect(kPop);
