@@ -168,7 +168,7 @@ class ActivityFrame : public loadAd {
   bool busy2_ = false;
 
   stage::ParticleEmitter* touchEmitter_ = nullptr;
-  stage::Node* root_ = nullptr;              // the activity's scene file
+  stage::Node* root_ = nullptr;              // the root of the activity's scene file
   stage::Timeline* mainTimeline_ = nullptr;  // and its timeline
 
  private:
