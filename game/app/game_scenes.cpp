@@ -12,22 +12,18 @@
 
 namespace {
 
-std::shared_ptr<stage::Scene> createSelection() {
-  return createSceneWithLayer<GamePlaySceneSelection>();
-}
-
 SceneTable gameScenes() {
   SceneTable scenes;
   scenes.mainMenu = MainMenu::createScene;
-  scenes.selection = createSelection;
+  scenes.selection = createSceneWithLayer<GamePlaySceneSelection>;
   // Activities in the order the next buttons follow.
   scenes.activities = {{
-      GamePlaySceneSpa::createScene,
-      GamePlaySceneRoomCleaning::createScene,
-      GamePlaySceneFestival::createScene,
-      GamePlaySceneEating::createScene,
-      GamePlayScenePlayTime::createScene,
-      GamePlaySceneArtsCrafts::createScene,
+      createSceneWithLayer<GamePlaySceneSpa>,
+      createSceneWithLayer<GamePlaySceneRoomCleaning>,
+      createSceneWithLayer<GamePlaySceneFestival>,
+      createSceneWithLayer<GamePlaySceneEating>,
+      createSceneWithLayer<GamePlayScenePlayTime>,
+      createSceneWithLayer<GamePlaySceneArtsCrafts>,
   }};
   return scenes;
 }

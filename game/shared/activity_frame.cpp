@@ -1,8 +1,5 @@
 #include "shared/activity_frame.h"
 
-#include <algorithm>
-#include <array>
-
 #include "ads/exit_menu.h"
 #include "bridge/bridge_messages.h"
 #include "settings/settings_keys.h"
@@ -40,6 +37,8 @@ TopBarPositions topBarPositions(TopBarLayout layout) {
 }
 
 constexpr stage::Vec2 kScreenCentre{480, 320};
+constexpr stage::Vec2 kSuccessBurstAt{380, 320};  // a little left of the centre
+constexpr const char* kNewExplosionFile = "particles/explosionNew.plist";
 
 // Stops the actions of `node` and of everything under it.
 void stopActionsInTree(stage::Node& node) {
@@ -74,7 +73,7 @@ bool ActivityFrame::init() {
     trailEmitter_ = add(trailEmitter, 7);
   }
   for (const std::string& file : burstEmitterFiles()) {
-    if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.push_back(burst);
+    if (auto burst = stage::ParticleEmitter::create(file)) pendingBursts_.emplace_back(file, burst);
   }
   // The level end's tree is loaded now, so that its pictures are decoded while the activity
   // fades in rather than in the frame the overlay first shows; the overlay takes it over.
@@ -112,10 +111,13 @@ void ActivityFrame::onEnter() {
   capture_->setVisible(false);
   rate_ = pendingRate_.get();  // created, never shown
 
-  for (auto& burst : pendingBursts_) {
-    burst->setPosition(kScreenCentre);
+  for (auto& [file, burst] : pendingBursts_) {
+    const bool success = file == kSuccessBurstFile;
+    burst->setPosition(success ? kSuccessBurstAt : kScreenCentre);
     burst->stopSystem();
-    burstEmitters_.push_back(add(burst, 5));
+    stage::ParticleEmitter* added = add(burst, 5);
+    if (success) successBurst_ = added;
+    if (file == kNewExplosionFile) newExplosion_ = added;
   }
   pendingBursts_.clear();
   if (auto sparkle = stage::ParticleEmitter::create("particles/successSparkle_fullScreen.plist")) {
@@ -130,6 +132,21 @@ void ActivityFrame::onEnter() {
   }
   setSceneScale(this);
   loadAd::onEnter();
+  placeEmitters();
+}
+
+void ActivityFrame::placeEmitters() {
+  const EmitterPlaces places = emitterPlaces();
+  if (places == EmitterPlaces::Raised) {
+    if (touchEmitter_) touchEmitter_->setLocalZOrder(6);
+    return;
+  }
+  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
+    if (!e) continue;
+    e->setPosition(kScreenCentre);
+    e->setLocalZOrder(6);
+  }
+  if (places == EmitterPlaces::AsInTheSpa && newExplosion_) newExplosion_->setLocalZOrder(6);
 }
 
 void ActivityFrame::onEnterTransitionDidFinish() {
@@ -145,26 +162,76 @@ void ActivityFrame::playExpressionLine() {
   playEffect("sounds/expression/" + std::to_string(stage::randomBelow(10)) + ".mp3");
 }
 
-stage::Node* ActivityFrame::addMainSceneFile(const std::string& file, stage::Timeline*& timeline) {
-  auto root = loadSceneNode(file);
-  stage::Node* node = root.get();
-  timeline = runSceneTimeline(node, file);
-  node->setPosition(0, 0);
-  addChild(root, 0);
-  return node;
+std::vector<std::string> ActivityFrame::spaBurstFiles() {
+  return {kNewExplosionFile, kSuccessBurstFile, "particles/dressExplosion4.plist",
+          "particles/dressExplosion3.plist", "particles/dressExplosion2.plist"};
 }
 
-stage::ParticleEmitter* ActivityFrame::placeEmittersAsInTheSpa(size_t raised, size_t explosion,
-                                                               stage::Vec2 at) {
-  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
-    if (!e) continue;
-    e->setPosition(kScreenCentre);
-    e->setLocalZOrder(6);
-  }
-  if (burstEmitters_.size() <= std::max(raised, explosion)) return nullptr;
-  burstEmitters_[raised]->setLocalZOrder(6);
-  burstEmitters_[explosion]->setPosition(at);
-  return burstEmitters_[explosion];
+void ActivityFrame::fireBurst() {
+  if (successBurst_) successBurst_->resetSystem();
+}
+
+stage::Node* ActivityFrame::addMainSceneFile(const std::string& file) {
+  auto root = loadSceneNode(file);
+  root_ = root.get();
+  mainTimeline_ = runSceneTimeline(root_, file);
+  root_->setPosition(0, 0);
+  addChild(root, 0);
+  return root_;
+}
+
+void ActivityFrame::addCaptureFrame() {
+  auto frame = stage::Sprite::create("captureFrame.png");
+  frame->setPosition(kScreenCentre);
+  frame->setVisible(false);
+  captureFrame_ = root_->add(frame, 5);
+}
+
+// --- timed beats ---------------------------------------------------------------------------------
+
+void ActivityFrame::runBeats(const std::vector<Beat>& list) {
+  runAction(beats(list));
+}
+
+void ActivityFrame::playMain(const std::string& animation, const std::string& sound) {
+  playTimeline(mainTimeline_, animation, false);
+  if (!sound.empty()) playEffect(sound);
+}
+
+Cue ActivityFrame::mainPlays(const std::string& animation, const std::string& sound) {
+  return [this, animation, sound] { playMain(animation, sound); };
+}
+
+Cue ActivityFrame::plays(stage::Timeline* timeline, const std::string& animation,
+                         const std::string& sound) {
+  return [this, timeline, animation, sound] {
+    playTimeline(timeline, animation, false);
+    if (!sound.empty()) playEffect(sound);
+  };
+}
+
+Cue ActivityFrame::loops(stage::Timeline* timeline, const std::string& animation,
+                         const std::string& sound) {
+  return [this, timeline, animation, sound] {
+    playTimeline(timeline, animation, true);
+    if (!sound.empty()) playEffect(sound);
+  };
+}
+
+Cue ActivityFrame::sound(const std::string& file) {
+  return [this, file] { playEffect(file); };
+}
+
+Cue ActivityFrame::loopSound(const std::string& file) {
+  return [this, file] { playEffect(file, true); };
+}
+
+Cue ActivityFrame::stopSounds() {
+  return [this] { stopAllEffect(); };
+}
+
+Cue ActivityFrame::arm(bool& flag) {
+  return [&flag] { flag = true; };
 }
 
 // --- touch frame ---------------------------------------------------------------------------------
@@ -246,43 +313,17 @@ void ActivityFrame::showLevelEndOverlay() {
 
 // --- decoration grids ----------------------------------------------------------------------------
 
-void ActivityFrame::hideGrid(DecorationGrid& grid) {
-  for (stage::Node* n : {grid.panel, grid.up, grid.down}) {
-    if (n) n->setVisible(false);
-  }
-  for (auto& list : grid.lists) {
-    for (stage::Node* item : list) {
-      if (item) item->setVisible(false);
-    }
-  }
-}
-
-void ActivityFrame::showGrid(DecorationGrid& grid) {
-  hideGrid(grid);
-  for (stage::Node* n : {grid.panel, grid.up, grid.down}) {
-    if (n) n->setVisible(true);
-  }
-  const int list = gridList_ - grid.listOffset;
-  if (list < 0 || list >= static_cast<int>(grid.lists.size())) return;
-  const auto& items = grid.lists[static_cast<size_t>(list)];
-  for (int i = gridPage_ * grid.pageSize; i < (gridPage_ + 1) * grid.pageSize; ++i) {
-    if (i < static_cast<int>(items.size()) && items[static_cast<size_t>(i)]) {
-      items[static_cast<size_t>(i)]->setVisible(true);
-    }
-  }
-}
-
 void ActivityFrame::gridFun() {
   showGrid(grid_);
 }
 void ActivityFrame::gridFunOut() {
-  hideGrid(grid_);
+  grid_.hide();
 }
 void ActivityFrame::gridFun1() {
   showGrid(grid1_);
 }
 void ActivityFrame::gridFunOut1() {
-  hideGrid(grid1_);
+  grid1_.hide();
 }
 bool ActivityFrame::turnGridPage(DecorationGrid& grid, stage::Vec2 point) {
   const bool up = grid.up && grid.up->isVisible() && hits(grid.up, point);

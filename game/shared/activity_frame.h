@@ -8,9 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/load_ad.h"
+#include "shared/beats.h"
+#include "shared/decoration_grid.h"
 #include "stage/actions.h"
 #include "stage/events.h"
 
@@ -30,19 +33,17 @@ enum class TopBarLayout {
   ArtsCrafts,  // a column on the left, without next (the last activity)
 };
 
-// A paged grid: a panel, two arrows and lists of 12 items; a page shows `pageSize` items.
-struct DecorationGrid {
-  stage::Node* panel = nullptr;
-  stage::Node* up = nullptr;
-  stage::Node* down = nullptr;
-  std::vector<std::vector<stage::Node*>> lists;
-  int pageSize = 3;
-  int listOffset = 0;  // the list shown is k − listOffset
+// Where the frame puts the finger's sparkle and its trail, and the new explosion, when the scene
+// enters.
+enum class EmitterPlaces {
+  Raised,      // the sparkle one layer up (z-order 6) where it was made: room cleaning, play time
+  Centred,     // the sparkle and its trail at (480, 320), one layer up: the festival
+  AsInTheSpa,  // as Centred, and the new explosion one layer up too: spa, eating, arts and crafts
 };
 
 class ActivityFrame : public loadAd {
  public:
-  static constexpr int kItemsPerList = 12;
+  static constexpr int kItemsPerList = DecorationGrid::kItemsPerList;
   static constexpr int kPages = 3;
 
   bool init() override;
@@ -77,6 +78,8 @@ class ActivityFrame : public loadAd {
   DecorationGrid& grid1() { return grid1_; }
 
   stage::Sprite* homeButton() const { return home_; }
+  // The hidden capture frame of the spa and eating (null in the other activities).
+  stage::Node* captureFrame() const { return captureFrame_; }
   stage::Sprite* nextButton() const { return next_; }
   exitMenu* exitOverlay() const { return exitMenu_; }
   LevelUp* levelUpOverlay() const { return levelUp_; }
@@ -85,16 +88,23 @@ class ActivityFrame : public loadAd {
  protected:
   // --- hooks for the activity -------------------------------------------------------------------
   virtual TopBarLayout topBarLayout() const { return TopBarLayout::TopRight; }
-  // Builds the scene file, characters, grids and state (build step 8).
+  // Builds the activity's own content: its scene file, characters, grids and state. Runs after
+  // the emitters are made and before the top-bar buttons are.
   virtual bool buildContent() = 0;
-  // Starts the introduction chain (build step 10).
+  // Starts the introduction chain; runs last in the build, so the chain starts when the scene
+  // enters.
   virtual void startIntroduction() {}
-  // The scene's own burst emitters (particle files), created stopped at (480, 320).
-  virtual std::vector<std::string> burstEmitterFiles() const {
-    return {"particles/explosionNew.plist"};
-  }
-  // The timeline whose "ani0" loops once the scene has settled; null for none.
-  virtual stage::Timeline* mainTimeline() const { return nullptr; }
+  // The scene's own burst emitters (particle files), created stopped and added at (480, 320),
+  // z-order 5, in this order. The one made from "particles/explosion.plist" is the success burst
+  // the tasks fire (fireBurst), placed at (380, 320).
+  virtual std::vector<std::string> burstEmitterFiles() const { return {kSuccessBurstFile}; }
+  // The spa's burst emitters, which eating has too: the new explosion, the success burst and the
+  // dress explosions 4, 3 and 2.
+  static std::vector<std::string> spaBurstFiles();
+  virtual EmitterPlaces emitterPlaces() const { return EmitterPlaces::Raised; }
+  // The timeline whose "ani0" loops once the scene has settled; null for none. By default the
+  // main scene file's.
+  virtual stage::Timeline* mainTimeline() const { return mainTimeline_; }
   // The festival asks for the video advert instead of an interstitial when it may.
   virtual bool prefersVideoAdOnEntry() const { return false; }
   // Leaving by next stores the hub hand pointer, except in the festival.
@@ -110,21 +120,34 @@ class ActivityFrame : public loadAd {
   virtual void activityTouchEnded(stage::Vec2 /*point*/, const stage::Touch& /*touch*/) {}
 
   // Loads the activity's scene file `file` as the layer's child at the origin (z-order 0) and
-  // runs its timeline there; returns the tree's root and sets `timeline`. Build step 8 begins so.
-  stage::Node* addMainSceneFile(const std::string& file, stage::Timeline*& timeline);
+  // runs its timeline there: the tree is root_, its timeline mainTimeline_. An activity's content
+  // begins so.
+  stage::Node* addMainSceneFile(const std::string& file);
+  // The hidden capture frame: "captureFrame.png" at (480, 320), a child of root_ at z-order 5.
+  void addCaptureFrame();
 
-  // The emitter places of the spa and of the activities laid out like it: the finger's sparkle
-  // and its trail in the middle, one layer up, the burst `raised` one layer up too, and the burst
-  // `explosion` at `at`. Returns that burst (null when the frame has none). Call from onEnter.
-  stage::ParticleEmitter* placeEmittersAsInTheSpa(size_t raised, size_t explosion, stage::Vec2 at);
+  // --- timed beats -------------------------------------------------------------------------------
+  // Runs the beats on the layer.
+  void runBeats(const std::vector<Beat>& list);
+  // The main timeline plays `animation` once, then `sound` plays (none when empty).
+  void playMain(const std::string& animation, const std::string& sound = {});
+  // Cues for the beats: the main timeline, or `timeline`, plays `animation` once (or loops it),
+  // then `sound` plays; an empty sound is none.
+  Cue mainPlays(const std::string& animation, const std::string& sound = {});
+  Cue plays(stage::Timeline* timeline, const std::string& animation, const std::string& sound = {});
+  Cue loops(stage::Timeline* timeline, const std::string& animation, const std::string& sound = {});
+  // An effect played once, or looping; every effect stopped.
+  Cue sound(const std::string& file);
+  Cue loopSound(const std::string& file);
+  Cue stopSounds();
+  // Sets a ready flag (a member of the activity, which outlives its beats).
+  static Cue arm(bool& flag);
 
-  // A step of an action chain: a call of one of the activity's own methods, with `args`.
-  template <typename Activity, typename... Params, typename... Args>
-  stage::FiniteActionPtr step(void (Activity::*call)(Params...), Args... args) {
-    auto* self = static_cast<Activity*>(this);
-    return stage::callFunc([self, call, args...] { (self->*call)(args...); });
-  }
+  // The sound a panel or a prop makes as it comes or goes.
+  static constexpr const char* kPop = "pop_up_close.mp3";
 
+  // Restarts the success burst (nothing when the scene has none).
+  void fireBurst();
   // The random voice line: "sounds/expression/" 0 … 9 ".mp3", drawn from the game's generator.
   void playExpressionLine();
 
@@ -144,24 +167,30 @@ class ActivityFrame : public loadAd {
   bool busy1_ = false;
   bool busy2_ = false;
 
-  std::vector<stage::ParticleEmitter*> burstEmitters_;
-  stage::ParticleEmitter* successSparkle_ = nullptr;
   stage::ParticleEmitter* touchEmitter_ = nullptr;
-  stage::ParticleEmitter* trailEmitter_ = nullptr;
+  stage::Node* root_ = nullptr;              // the root of the activity's scene file
+  stage::Timeline* mainTimeline_ = nullptr;  // and its timeline
 
  private:
+  static constexpr const char* kSuccessBurstFile = "particles/explosion.plist";
+  // Where the finger's sparkle, its trail and the new explosion go once the scene has entered.
+  void placeEmitters();
   void leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene,
                bool storeHandPointer);
   bool touchIsGated() const;
-  void showGrid(DecorationGrid& grid);
-  static void hideGrid(DecorationGrid& grid);
+  void showGrid(DecorationGrid& grid) { grid.show(gridList_, gridPage_); }
 
   stage::Sprite* home_ = nullptr;
   stage::Sprite* capture_ = nullptr;
   stage::Sprite* next_ = nullptr;
   stage::Sprite* rate_ = nullptr;
   std::shared_ptr<stage::Sprite> pendingHome_, pendingCapture_, pendingNext_, pendingRate_;
-  std::vector<std::shared_ptr<stage::ParticleEmitter>> pendingBursts_;
+  std::vector<std::pair<std::string, std::shared_ptr<stage::ParticleEmitter>>> pendingBursts_;
+  stage::ParticleEmitter* successBurst_ = nullptr;  // "particles/explosion.plist"
+  stage::ParticleEmitter* newExplosion_ = nullptr;  // "particles/explosionNew.plist"
+  stage::ParticleEmitter* successSparkle_ = nullptr;
+  stage::ParticleEmitter* trailEmitter_ = nullptr;
+  stage::Node* captureFrame_ = nullptr;
   stage::ListenerId touchListener_ = 0;
   exitMenu* exitMenu_ = nullptr;
   LevelUp* levelUp_ = nullptr;

@@ -1,5 +1,5 @@
-// The activity frame, proved on a small test activity: listeners, top bar, the touch gate,
-// leaving by home and next, grid paging and the hand-over to the level-end overlay.
+// The activity frame, proved on a small test activity: listeners, top bar, the emitters, the touch
+// gate, leaving by home and next, grid paging and the hand-over to the level-end overlay.
 #include "shared/activity_frame.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "shared/level_up.h"
 #include "stage/event_dispatcher.h"
 #include "stage/menu.h"
+#include "stage/particle_emitter.h"
 #include "stage/sprite.h"
 
 namespace {
@@ -19,11 +20,25 @@ class TestActivity : public ActivityFrame {
   std::string typeName() const override { return "TestActivity"; }
   uint32_t activityNumber() const override { return 1; }
 
+  using ActivityFrame::fireBurst;
+
   int handled = 0;
   bool blocked = false;
+  EmitterPlaces places = EmitterPlaces::Raised;
   std::vector<std::string> introduction;
 
+  // The emitter made from `file`, among the layer's children.
+  stage::ParticleEmitter* emitter(const std::string& file) const {
+    for (const auto& child : children()) {
+      auto* e = dynamic_cast<stage::ParticleEmitter*>(child.get());
+      if (e && e->particleFile() == file) return e;
+    }
+    return nullptr;
+  }
+
  protected:
+  std::vector<std::string> burstEmitterFiles() const override { return spaBurstFiles(); }
+  EmitterPlaces emitterPlaces() const override { return places; }
   bool buildContent() override {
     grid().panel = add(stage::Sprite::create("home.png"));
     grid().up = add(stage::Sprite::create("next.png"));
@@ -50,10 +65,11 @@ const stage::Vec2 kElsewhere{300, 200};
 struct FrameGame {
   GameStage game;
   TestActivity* activity = nullptr;
-  FrameGame() {
+  explicit FrameGame(EmitterPlaces places = EmitterPlaces::Raised) {
     auto scene = stage::Scene::create();
     auto layer = stage::Node::make<TestActivity>();
     activity = layer.get();
+    activity->places = places;
     scene->addChild(layer);
     game.stage().run(scene);
   }
@@ -79,6 +95,46 @@ TEST(ActivityFrame, EntryPlacesTheTopBarAfterAskingForAnInterstitial) {
   EXPECT_EQ(a->exitOverlay()->localZOrder(), 100);
   EXPECT_EQ(a->exitOverlay()->globalZOrder(), 10);
   EXPECT_TRUE(stage::events().accelerometerEnabled());
+}
+
+// The bursts wait stopped in the middle, the success burst a little left of it; where the finger's
+// sparkle, its trail and the new explosion go is the activity's choice.
+TEST(ActivityFrame, EmittersArePlacedAsTheActivityAsksAndTheSuccessBurstFires) {
+  struct Case {
+    EmitterPlaces places;
+    bool centred;       // the sparkle and the trail
+    int newExplosionZ;  // "particles/explosionNew.plist"
+  };
+  const stage::Vec2 centre{480, 320};
+  const Case cases[] = {{EmitterPlaces::Raised, false, 5},
+                        {EmitterPlaces::Centred, true, 5},
+                        {EmitterPlaces::AsInTheSpa, true, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.places));
+    FrameGame f(c.places);
+    TestActivity& a = *f.activity;
+    stage::ParticleEmitter* touch = a.emitter("particles/click.plist");
+    stage::ParticleEmitter* trail = a.emitter("particles/moveParticle.plist");
+    ASSERT_TRUE(touch && trail);
+    EXPECT_EQ(touch->localZOrder(), 6);
+    EXPECT_EQ(trail->localZOrder(), c.centred ? 6 : 7);
+    EXPECT_EQ(touch->position() == centre, c.centred);
+    EXPECT_EQ(trail->position() == centre, c.centred);
+    EXPECT_EQ(a.emitter("particles/explosionNew.plist")->localZOrder(), c.newExplosionZ);
+    stage::ParticleEmitter* dress = a.emitter("particles/dressExplosion3.plist");
+    ASSERT_NE(dress, nullptr);
+    EXPECT_EQ(dress->position(), centre);
+    EXPECT_EQ(dress->localZOrder(), 5);
+
+    stage::ParticleEmitter* success = a.emitter("particles/explosion.plist");
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(success->position(), stage::Vec2(380, 320));
+    EXPECT_EQ(success->localZOrder(), 5);
+    EXPECT_FALSE(success->isActive());
+    a.fireBurst();
+    EXPECT_TRUE(success->isActive());
+    EXPECT_FALSE(dress->isActive());
+  }
 }
 
 TEST(ActivityFrame, IdleStartsOneSecondAfterTheEntryHasFinished) {

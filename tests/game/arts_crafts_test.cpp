@@ -9,6 +9,7 @@
 
 #include "game_fixture.h"
 #include "shared/level_up.h"
+#include "shared/scene_table.h"
 #include "stage/sprite.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct CraftsGame {
   GameStage game;
   GamePlaySceneArtsCrafts* crafts = nullptr;
   CraftsGame() {
-    auto scene = GamePlaySceneArtsCrafts::createScene();
+    auto scene = createSceneWithLayer<GamePlaySceneArtsCrafts>();
     crafts = static_cast<GamePlaySceneArtsCrafts*>(scene->children().front().get());
     game.stage().run(scene);
     game.stage().advance(0.1);

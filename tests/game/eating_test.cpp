@@ -1,6 +1,9 @@
 // Eating where a script can't look: the scene files hold every node the game finds where it
 // looks for it, the animations it plays, and timelines whose held frames agree with what the
-// tasks did by hand; and a piece let go glides home before it waits again.
+// tasks did by hand; the build makes the spa's hidden capture frame; and a piece let go glides
+// home before it waits again.
+#include "scenes/activities/eating/eating.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +12,9 @@
 
 #include "game_fixture.h"
 #include "scenes/activities/eating/eating_layout.h"
+#include "scenes/activities/spa/spa.h"
 #include "shared/glide_home.h"
+#include "shared/scene_table.h"
 #include "stage/scene_file.h"
 #include "stage/timeline.h"
 
@@ -205,6 +210,35 @@ TEST(EatingContent, ThePotatoToolsWorkWhereTheyAreCarried) {
     EXPECT_EQ(at(eating::kPotatoDoneFrame), eating::kToolHomes[t]);
   }
   EXPECT_EQ(pictureAt(def, "potato", eating::kPotatoDoneFrame), "eating/potato/chips.png");
+}
+
+// Eating's build takes the capture frame over from the spa's: the same hidden picture over the
+// middle of the scene file's tree, one layer above the tree's own z-order 0.
+TEST(EatingBuild, MakesTheHiddenCaptureFrameAsTheSpaDoes) {
+  struct Case {
+    const char* activity;
+    std::shared_ptr<stage::Scene> (*create)();
+  };
+  const Case cases[] = {{"eating", createSceneWithLayer<GamePlaySceneEating>},
+                        {"spa", createSceneWithLayer<GamePlaySceneSpa>}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.activity);
+    GameStage game;
+    auto scene = c.create();
+    game.stage().run(scene);
+    game.stage().advance(2.0);  // entered and settled: nothing shows it
+    auto* layer = static_cast<ActivityFrame*>(scene->children().front().get());
+    const stage::Node* frame = layer->captureFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->picture(), "captureFrame.png");
+    EXPECT_EQ(frame->position(), stage::Vec2(480, 320));
+    EXPECT_EQ(frame->localZOrder(), 5);
+    EXPECT_FALSE(frame->isVisible());
+    // A child of the scene file's root, which is the layer's child at z-order 0.
+    ASSERT_NE(frame->parent(), nullptr);
+    EXPECT_EQ(frame->parent()->parent(), layer);
+    EXPECT_EQ(frame->parent()->localZOrder(), 0);
+  }
 }
 
 TEST(GlideHome, APieceFliesHomeThenWaitsAgain) {

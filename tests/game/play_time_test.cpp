@@ -112,6 +112,8 @@ TEST(PlayTime, EveryLetterRoundAfterRound) {
     }
     EXPECT_EQ(g.picture("coloring/sketch"),
               "playTime/Abc/3/ClipArt/" + std::to_string(k + 1) + ".png");
+    // The quiz panel says which letter it asks for: its pictures show only their words.
+    EXPECT_EQ(g.picture("imgSelect/letter"), "playTime/Abc/1/" + std::to_string(k + 1) + ".png");
     g.game.clear();
     g.finishQuizAndColour();
     EXPECT_TRUE(g.game.has("sound 5th scene/" + std::to_string(k + 1) + ".mp3"));

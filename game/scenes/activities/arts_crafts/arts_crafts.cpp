@@ -6,28 +6,11 @@
 
 #include "scenes/activities/arts_crafts/arts_crafts_layout.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
-#include "stage/particle_emitter.h"
-#include "stage/random.h"
 #include "stage/sprite.h"
 #include "stage/timeline.h"
 
 using namespace crafts;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneArtsCrafts::createScene() {
-  return createSceneWithLayer<GamePlaySceneArtsCrafts>();
-}
-
-namespace {
-// Where the frame keeps the bursts it made from the files below.
-constexpr size_t kNewExplosion = 0;
-constexpr size_t kExplosion = 1;
-
-}  // namespace
 
 // Category c is the panel's button "btn" c and the grid's list c.
 const std::array<GamePlaySceneArtsCrafts::Feature, GamePlaySceneArtsCrafts::kFeatures>
@@ -73,7 +56,7 @@ std::vector<std::string> GamePlaySceneArtsCrafts::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneArtsCrafts::buildContent() {
-  root_ = addMainSceneFile("artsCrafts.csb", mainTimeline_);
+  addMainSceneFile("artsCrafts.csb");
 
   findNodes();
   runTimelines();
@@ -152,40 +135,11 @@ void GamePlaySceneArtsCrafts::runTimelines() {
 
 // Each grid item is a sprite of its parent panel, hidden until its page shows.
 void GamePlaySceneArtsCrafts::createGridItems() {
-  grid().panel = tinDecor->require("grid");
-  grid().up = tinDecor->require("up");
-  grid().down = tinDecor->require("down");
-  grid().pageSize = 4;
-  grid().lists.assign(kFeatures, {});
-  grid1().panel = making->require("grid");
-  grid1().up = making->require("up");
-  grid1().down = making->require("down");
-  grid1().pageSize = 4;
+  grid().findIn(tinDecor, "grid");
+  grid().fill(tinDecor, gridFolders(kFeatureTable), kTinGridSlots);
+  grid1().findIn(making, "grid");
   grid1().listOffset = kRibbonList;
-  grid1().lists.assign(1, {});
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    const size_t slot = static_cast<size_t>(number - 1) % kTinGridY.size();
-    for (size_t c = 0; c < kFeatures; ++c) {
-      auto item = stage::Sprite::create(numbered(kFeatureTable[c].gridFolder, number) + ".png");
-      item->setPosition(kTinGridX, kTinGridY[slot]);
-      item->setVisible(false);
-      grid().lists[c].push_back(tinDecor->add(item, kGridItemZ));
-    }
-    auto ribbon = stage::Sprite::create(numbered("artsCrafts/RibbonZoom/Grid/", number) + ".png");
-    ribbon->setPosition(kRibbonGridX, kRibbonGridY[slot]);
-    ribbon->setVisible(false);
-    grid1().lists[0].push_back(making->add(ribbon, kGridItemZ));
-  }
-}
-
-// --- entering ------------------------------------------------------------------------------------
-
-void GamePlaySceneArtsCrafts::onEnter() {
-  ActivityFrame::onEnter();
-  if (stage::ParticleEmitter* e =
-          placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
-    explosion_ = e;
-  }
+  grid1().fill(making, {"artsCrafts/RibbonZoom/Grid/"}, kRibbonGridSlots);
 }
 
 // --- the tin can ---------------------------------------------------------------------------------
@@ -199,13 +153,7 @@ void GamePlaySceneArtsCrafts::chooseCan(int c) {
     cans[i]->stopAllActions();
     cans[i]->runAction(stage::moveTo(kSlide, kCanPlaces[i]));
   }
-  runAction(seq(delayTime(0.3), step(&Self::decorationComes),  //
-                delayTime(1.0), step(&Self::decorationOpens)));
-}
-
-void GamePlaySceneArtsCrafts::decorationComes() {
-  playTimeline(mainTimeline_, "DecorComes", false);
-  playEffect("item-drag.mp3");
+  runBeats({{0.3, mainPlays("DecorComes", "item-drag.mp3")}, {1.0, [this] { decorationOpens(); }}});
 }
 
 void GamePlaySceneArtsCrafts::decorationOpens() {
@@ -223,11 +171,11 @@ void GamePlaySceneArtsCrafts::pickFeature(int category, int number) {
   stage::Node* flying = this->*f.flying;
   setPicture(flying, picture);
   flying->setVisible(true);
-  if (!f.burstOnLanding) fireExplosion();
+  if (!f.burstOnLanding) fireBurst();
   playEffect("completion.mp3");
   if (f.tableAtPick) setPicture(this->*f.tablePart, picture);
-  flying->runAction(seq(stage::moveTo(0.4, (this->*f.panelPart)->position()),
-                        callFunc([this, category, number] { featureLands(category, number); })));
+  flying->runAction(beats(stage::moveTo(0.4, (this->*f.panelPart)->position()),
+                          {{0, [this, category, number] { featureLands(category, number); }}}));
 }
 
 void GamePlaySceneArtsCrafts::featureLands(int category, int number) {
@@ -236,7 +184,7 @@ void GamePlaySceneArtsCrafts::featureLands(int category, int number) {
   stage::Node* flying = this->*f.flying;
   flying->setVisible(false);
   flying->setPosition(f.rest);
-  if (f.burstOnLanding) fireExplosion();
+  if (f.burstOnLanding) fireBurst();
   stage::Node* part = this->*f.panelPart;
   setPicture(part, picture);
   part->setVisible(true);
@@ -257,19 +205,14 @@ void GamePlaySceneArtsCrafts::featureLands(int category, int number) {
 void GamePlaySceneArtsCrafts::finishTin() {
   crossReady = false;
   stopPulse(tinCross);
-  playTimeline(mainTimeline_, "decorGoes", false);
-  playEffect("pop_up_close.mp3");
+  playMain("decorGoes", kPop);
   cans[2]->setVisible(false);
   for (stage::Node* n : {tableTin, tableHair, tableEyes, tableNose, tableLips}) n->setVisible(true);
-  runAction(seq(delayTime(1.0), step(&Self::firstTrayShakes),  //
-                delayTime(0.2), step(&Self::secondTrayShakes)));
+  runBeats({{1.0, [this] { shakeNodeEase(trays[0], 5, 0, 0.5f); }},
+            {0.2, [this] { secondTrayShakes(); }}});
 }
 
 // --- the balloons --------------------------------------------------------------------------------
-
-void GamePlaySceneArtsCrafts::firstTrayShakes() {
-  shakeNodeEase(trays[0], 5, 0, 0.5f);
-}
 
 void GamePlaySceneArtsCrafts::secondTrayShakes() {
   shakeNodeEase(trays[1], 5, 0, 0.5f);
@@ -285,20 +228,18 @@ void GamePlaySceneArtsCrafts::chooseTray(int t) {
     trays[i]->stopAllActions();
     trays[i]->runAction(stage::moveTo(kSlide, kTrayPlaces[i]));
   }
-  runAction(seq(delayTime(0.3), step(&Self::cylinderComes),  //
-                delayTime(1.0), step(&Self::cylinderReady)));
+  runBeats({{0.3, [this] { cylinderComes(); }}, {1.0, [this] { cylinderReady(); }}});
 }
 
 void GamePlaySceneArtsCrafts::cylinderComes() {
   stage::Node* b = deflated[static_cast<size_t>(selectedTray)];
   b->setVisible(true);
   b->runAction(stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kOnCylinder)));
-  playTimeline(mainTimeline_, "cylinderComes", false);
-  playEffect("item-dragged.mp3");
+  playMain("cylinderComes", "item-dragged.mp3");
 }
 
 void GamePlaySceneArtsCrafts::cylinderReady() {
-  fireExplosion();
+  fireBurst();
   playTimeline(handTimeline, "handAnim", true);
   pumpReady[static_cast<size_t>(balloonCount)] = true;
 }
@@ -310,49 +251,36 @@ void GamePlaySceneArtsCrafts::blowBalloon() {
   pumpReady[static_cast<size_t>(balloonCount)] = false;
   playEffect("item-dragged.mp3");
   playEffect("baloon.mp3", true);
-  runAction(seq(delayTime(3.2), step(&Self::balloonSoundEnds)));
+  runBeats({{3.2, [this] { balloonSoundEnds(); }}});
   const size_t colour = static_cast<size_t>(selectedTray);
   const size_t k = static_cast<size_t>(balloonCount);
   balloons[colour][k]->runAction(
-      seq(stage::ease(stage::Ease::BackOut, stage::scaleTo(3.0, 1.0f)), delayTime(0.2),
-          stage::ease(stage::Ease::BackOut, stage::moveTo(2.0, kBalloonPlaces[colour][k])),
-          step(&Self::balloonArrives)));
+      beats(stage::actionList(
+                stage::ease(stage::Ease::BackOut, stage::scaleTo(3.0, 1.0f)), stage::delayTime(0.2),
+                stage::ease(stage::Ease::BackOut, stage::moveTo(2.0, kBalloonPlaces[colour][k]))),
+            {{0, [this] { balloonArrives(); }}}));
 }
 
 void GamePlaySceneArtsCrafts::balloonSoundEnds() {
   stopAllEffect();
-  playEffect("pop_up_close.mp3");
+  playEffect(kPop);
   playExpressionLine();
 }
 
 void GamePlaySceneArtsCrafts::balloonArrives() {
-  fireExplosion();
+  fireBurst();
   if (balloonCount < kBalloons - 1) {
     ++balloonCount;
     playTimeline(handTimeline, "handAnim", true);
     pumpReady[static_cast<size_t>(balloonCount)] = true;
     return;
   }
-  runAction(seq(delayTime(0.2), step(&Self::cylinderGoes),    //
-                delayTime(1.0), step(&Self::selectionComes),  //
-                delayTime(1.0), step(&Self::selectionOpens)));
-}
-
-void GamePlaySceneArtsCrafts::cylinderGoes() {
-  playTimeline(mainTimeline_, "cylinderGoes", false);
-  playEffect("pop_up_close.mp3");
+  runBeats({{0.2, mainPlays("cylinderGoes", kPop)},
+            {1.0, mainPlays("selectionComes", kPop)},
+            {1.0, arm(stickerReady)}});
 }
 
 // --- the sticker choice --------------------------------------------------------------------------
-
-void GamePlaySceneArtsCrafts::selectionComes() {
-  playTimeline(mainTimeline_, "selectionComes", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneArtsCrafts::selectionOpens() {
-  stickerReady = true;
-}
 
 void GamePlaySceneArtsCrafts::chooseSticker(int s) {
   stickerReady = false;
@@ -360,7 +288,7 @@ void GamePlaySceneArtsCrafts::chooseSticker(int s) {
   tick->setPosition(selectionItems[static_cast<size_t>(s)]->position());
   playEffect("expression/lovely.mp3");
   playTimeline(tickTimeline, "anim1", true);
-  runAction(seq(delayTime(1.5), step(&Self::selectionCrossPulses)));
+  runBeats({{1.5, [this] { selectionCrossPulses(); }}});
 }
 
 void GamePlaySceneArtsCrafts::selectionCrossPulses() {
@@ -372,15 +300,8 @@ void GamePlaySceneArtsCrafts::selectionCrossPulses() {
 void GamePlaySceneArtsCrafts::closeSelection() {
   selectionCrossReady = false;
   stopPulse(selectionCross);
-  playTimeline(mainTimeline_, "selectionGoes", false);
-  playEffect("item-dragged.mp3");
-  runAction(seq(delayTime(1.0), step(&Self::makingComes),  //
-                delayTime(1.0), step(&Self::makingOpens)));
-}
-
-void GamePlaySceneArtsCrafts::makingComes() {
-  playTimeline(mainTimeline_, "makingComes", false);
-  playEffect("pop_up_close.mp3");
+  playMain("selectionGoes", "item-dragged.mp3");
+  runBeats({{1.0, mainPlays("makingComes", kPop)}, {1.0, [this] { makingOpens(); }}});
 }
 
 void GamePlaySceneArtsCrafts::makingOpens() {
@@ -389,10 +310,6 @@ void GamePlaySceneArtsCrafts::makingOpens() {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-void GamePlaySceneArtsCrafts::fireExplosion() {
-  if (explosion_) explosion_->resetSystem();
-}
 
 // The pulse that marks the cross to tap; stopped, the cross keeps its size.
 void GamePlaySceneArtsCrafts::pulse(stage::Node* node) {

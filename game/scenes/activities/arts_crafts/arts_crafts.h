@@ -20,17 +20,12 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "shared/activity_frame.h"
 #include "stage/action.h"
 #include "stage/node.h"
-
-namespace stage {
-class Scene;
-}
 
 class GamePlaySceneArtsCrafts : public ActivityFrame {
  public:
@@ -42,12 +37,8 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   static constexpr int kRibbonList = 5;         // the grid list of the ribbon colours
   static constexpr int kStrokesToFinish = 200;  // a drawing tool is done when its count passes it
 
-  // A new scene holding a new arts-and-crafts layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneArtsCrafts"; }
   uint32_t activityNumber() const override { return 6; }
-  void onEnter() override;
 
   // One category and one page for both grids: the frame's grid list and page. The page is never
   // reset, so the ribbon grid opens on the page the tin grid was left on.
@@ -58,6 +49,7 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   bool endsTheGame() const override { return true; }
   bool buildContent() override;
   std::vector<std::string> burstEmitterFiles() const override;
+  EmitterPlaces emitterPlaces() const override { return EmitterPlaces::AsInTheSpa; }
   // The idle "ani0" shares the root's one playhead with the panels' animations: started after a
   // can has been picked it would put the decoration panel back off screen for good, so it only
   // starts while the can choice is still open.
@@ -121,12 +113,10 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
 
   // --- chains (arts_crafts.cpp), in the order they come ------------------------------------------
   void chooseCan(int c);
-  void decorationComes();
   void decorationOpens();
   void pickFeature(int category, int number);
   void featureLands(int category, int number);
   void finishTin();
-  void firstTrayShakes();
   void secondTrayShakes();
   void chooseTray(int t);
   void cylinderComes();
@@ -134,13 +124,9 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   void blowBalloon();
   void balloonSoundEnds();
   void balloonArrives();
-  void cylinderGoes();
-  void selectionComes();
-  void selectionOpens();
   void chooseSticker(int s);
   void selectionCrossPulses();
   void closeSelection();
-  void makingComes();
   void makingOpens();
 
   // --- sticker making (arts_crafts_making.cpp) ---------------------------------------------------
@@ -166,7 +152,6 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   void moveScissors(stage::Vec2 point);
 
   // --- small helpers -----------------------------------------------------------------------------
-  void fireExplosion();
   void pulse(stage::Node* node);
   static void stopPulse(stage::Node* node);
 
@@ -197,10 +182,7 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   bool iceCut2Ready = false;
   bool makingCrossReady = false;
 
-  // --- nodes
-  // ---------------------------------------------------------------------------------------
-  stage::Node* root_ = nullptr;  // "artsCrafts.csb"
-  stage::Timeline* mainTimeline_ = nullptr;
+  // --- nodes -------------------------------------------------------------------------------------
   stage::Node* hand = nullptr;
   stage::Timeline* handTimeline = nullptr;
   stage::Node* mother = nullptr;
@@ -253,6 +235,4 @@ class GamePlaySceneArtsCrafts : public ActivityFrame {
   std::array<stage::Node*, kStickers> colours{};
   std::array<stage::Node*, kStickers> cutOuts{};
   std::array<stage::Node*, kStickers> wallStickers{};
-
-  stage::ParticleEmitter* explosion_ = nullptr;
 };

@@ -11,8 +11,6 @@
 
 namespace crafts {
 
-constexpr stage::Vec2 kExplosionAt{380, 320};
-
 // The cans and the trays slide here in 0.3 s once one of them is picked.
 constexpr std::array<stage::Vec2, 3> kCanPlaces = {
     {{268.14f, 179.28f}, {331.03f, 221.68f}, {335.65f, 156.64f}}};
@@ -26,12 +24,11 @@ constexpr std::array<std::array<stage::Vec2, 4>, 2> kBalloonPlaces = {{
     {{{107.75f, 485.38f}, {196.94f, 519.25f}, {659.76f, 511.93f}, {749.08f, 487.97f}}},
 }};
 
-// The grids' four slots: item n of a list sits in slot (n - 1) mod 4.
-constexpr float kTinGridX = 335.51f;
-constexpr std::array<float, 4> kTinGridY = {{484.04f, 383.2f, 262.45f, 155.38f}};
-constexpr float kRibbonGridX = 325.94f;
-constexpr std::array<float, 4> kRibbonGridY = {{478.67f, 367.85f, 266.73f, 171.48f}};
-constexpr int kGridItemZ = 3;
+// The grids' four slots, a column: item n of a list sits in slot (n - 1) mod 4.
+constexpr std::array<stage::Vec2, 4> kTinGridSlots = {
+    {{335.51f, 484.04f}, {335.51f, 383.2f}, {335.51f, 262.45f}, {335.51f, 155.38f}}};
+constexpr std::array<stage::Vec2, 4> kRibbonGridSlots = {
+    {{325.94f, 478.67f}, {325.94f, 367.85f}, {325.94f, 266.73f}, {325.94f, 171.48f}}};
 
 // The hand hint points at the sketch once the ribbon is chosen.
 constexpr stage::Vec2 kHandAtSketch{490.46f, 416.25f};

@@ -3,15 +3,13 @@
 // flies onto the wall before the game-end overlay.
 #include "scenes/activities/arts_crafts/arts_crafts.h"
 #include "scenes/activities/arts_crafts/arts_crafts_layout.h"
+#include "shared/glide_home.h"
 #include "shared/scene_files.h"
 #include "stage/actions.h"
 #include "stage/sprite.h"
 #include "stage/timeline.h"
 
 using namespace crafts;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
 
 const std::array<GamePlaySceneArtsCrafts::Sticker, GamePlaySceneArtsCrafts::kStickers>
     GamePlaySceneArtsCrafts::kStickerTable = {{
@@ -57,7 +55,7 @@ void GamePlaySceneArtsCrafts::openRibbonGrid() {
 void GamePlaySceneArtsCrafts::pickRibbon(int number) {
   const Sticker& s = kStickerTable[static_cast<size_t>(selectedSticker)];
   gridFunOut1();
-  fireExplosion();
+  fireBurst();
   playEffect("expression/wow.mp3");
   const std::string folder = numbered(s.colourFolder, number) + "/";
   setPicture(colours[static_cast<size_t>(selectedSticker)], folder + "2.png");
@@ -86,9 +84,7 @@ void GamePlaySceneArtsCrafts::sendToolHome(const Tool& t) {
   toolActive = false;
   this->*t.ready = false;
   handTimeline->gotoFrameAndPause(0);
-  (this->*t.tool)->runAction(seq(stage::moveTo(0.3, t.home), callFunc([this, &t] {
-                                   toolPutBack(t);
-                                 })));
+  glideHome(this->*t.tool, t.home, 0.3, [this, &t] { toolPutBack(t); });
 }
 
 void GamePlaySceneArtsCrafts::toolPutBack(const Tool& t) {
@@ -130,17 +126,17 @@ void GamePlaySceneArtsCrafts::startCut(const Cut& c) {
   playTimeline(scissorTimeline, "working", true);
   playEffect("scissor.mp3", true);
   playTimeline(makingTimeline, c.animation, false);
-  making->runAction(seq(delayTime(c.seconds), callFunc([this, &c] {
-                          if (c.opens) {
-                            cutDone(c);
-                          } else {
-                            lastCutDone();
-                          }
-                        })));
+  making->runAction(beats({{c.seconds, [this, &c] {
+                              if (c.opens) {
+                                cutDone(c);
+                              } else {
+                                lastCutDone();
+                              }
+                            }}}));
 }
 
 void GamePlaySceneArtsCrafts::cutDone(const Cut& c) {
-  if (c.burstWhenDone) fireExplosion();
+  if (c.burstWhenDone) fireBurst();
   stopAllEffect();
   playTimeline(scissorTimeline, "blinking", true);
   this->*c.opens = true;
@@ -154,11 +150,11 @@ void GamePlaySceneArtsCrafts::lastCutDone() {
   scissorTimeline->gotoFrameAndPause(0);
   stopAllEffect();
   colours[static_cast<size_t>(selectedSticker)]->runAction(stage::fadeOut(2.0));
-  making->runAction(seq(delayTime(2.0), step(&Self::makingCrossPulses)));
+  making->runAction(beats({{2.0, [this] { makingCrossPulses(); }}}));
 }
 
 void GamePlaySceneArtsCrafts::makingCrossPulses() {
-  fireExplosion();
+  fireBurst();
   stopAllEffect();
   pulse(cross2);
   makingCrossReady = true;
@@ -169,20 +165,21 @@ void GamePlaySceneArtsCrafts::makingCrossPulses() {
 void GamePlaySceneArtsCrafts::finishMaking() {
   makingCrossReady = false;
   stopPulse(cross2);
-  playTimeline(mainTimeline_, "makingGoes", false);
-  playEffect("item-dragged.mp3");
-  runAction(seq(delayTime(1.0), step(&Self::stickerFlies)));
+  playMain("makingGoes", "item-dragged.mp3");
+  runBeats({{1.0, [this] { stickerFlies(); }}});
 }
 
 void GamePlaySceneArtsCrafts::stickerFlies() {
   const size_t s = static_cast<size_t>(selectedSticker);
-  wallStickers[s]->runAction(seq(
-      delayTime(1.0), stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kStickerTable[s].wall)),
-      step(&Self::gameEnds)));
+  wallStickers[s]->runAction(
+      beats(stage::actionList(
+                stage::delayTime(1.0),
+                stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kStickerTable[s].wall))),
+            {{0, [this] { gameEnds(); }}}));
 }
 
 // Whichever sticker was made, the overlay is the game end's, for activity 6.
 void GamePlaySceneArtsCrafts::gameEnds() {
-  fireExplosion();
+  fireBurst();
   showLevelEndOverlay();
 }

@@ -25,12 +25,7 @@ bool GamePlaySceneArtsCrafts::activityTouchBegan(stage::Vec2 point, const stage:
     }
   }
   if (turnGridPage(grid(), point)) return false;
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    for (int c = 0; c < kFeatures; ++c) {
-      stage::Node* item = grid().lists[static_cast<size_t>(c)][static_cast<size_t>(number - 1)];
-      if (item->isVisible() && hits(item, point)) pickFeature(c, number);
-    }
-  }
+  if (const auto pick = grid().itemAt(point)) pickFeature(pick->list, pick->number);
   if (crossReady && hits(tinCross, point)) finishTin();
   for (int t = 0; t < kTrays; ++t) {
     if (trayReady && hits(trays[t], point)) chooseTray(t);
@@ -42,10 +37,7 @@ bool GamePlaySceneArtsCrafts::activityTouchBegan(stage::Vec2 point, const stage:
   if (selectionCrossReady && hits(selectionCross, point)) closeSelection();
   if (ribbonReady && hits(makingButtons[0], point)) openRibbonGrid();
   if (turnGridPage(grid1(), point)) return false;
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    stage::Node* item = grid1().lists[0][static_cast<size_t>(number - 1)];
-    if (item->isVisible() && hits(item, point)) pickRibbon(number);
-  }
+  if (const auto pick = grid1().itemAt(point)) pickRibbon(pick->number);
   for (const Tool& t : kTools) {
     if (!toolActive && this->*t.ready &&
         hits(makingButtons[static_cast<size_t>(t.button)], point)) {
@@ -95,10 +87,10 @@ void GamePlaySceneArtsCrafts::movePencil(stage::Vec2 point) {
   toolActive = false;
   pencilReady = false;
   toolSoundOn = false;
-  fireExplosion();
+  fireBurst();
   stopAllEffect();
   playEffect("expression/i love this one.mp3");
-  pencil->runAction(stage::seq(stage::moveTo(0.3, kTools[0].home), step(&Self::pencilFinished)));
+  pencil->runAction(beats(stage::moveTo(0.3, kTools[0].home), {{0, [this] { pencilFinished(); }}}));
 }
 
 // The brush colours the sketch in: the coloured sheet and the sticker under it come up together.
@@ -118,10 +110,10 @@ void GamePlaySceneArtsCrafts::moveBrush(stage::Vec2 point) {
   toolActive = false;
   brushReady = false;
   toolSoundOn = false;
-  fireExplosion();
+  fireBurst();
   stopAllEffect();
   playEffect("expression/marvellous.mp3");
-  brush->runAction(stage::seq(stage::moveTo(0.3, kTools[1].home), step(&Self::brushFinished)));
+  brush->runAction(beats(stage::moveTo(0.3, kTools[1].home), {{0, [this] { brushFinished(); }}}));
 }
 
 // The scissors only have to reach the sketch: they slide to its edge and make the first cut.
@@ -133,8 +125,8 @@ void GamePlaySceneArtsCrafts::moveScissors(stage::Vec2 point) {
   scissorReady = false;
   toolActive = false;
   const Cut& first = s == 0 ? kDollCuts[0] : kIceCreamCuts[0];
-  scissor->runAction(stage::seq(stage::moveTo(0.4, kStickerTable[s].cutAt),
-                                stage::callFunc([this, &first] { startCut(first); })));
+  scissor->runAction(beats(stage::moveTo(0.4, kStickerTable[s].cutAt),
+                           {{0, [this, &first] { startCut(first); }}}));
 }
 
 // --- the touch ends ------------------------------------------------------------------------------

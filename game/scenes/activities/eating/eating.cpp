@@ -4,27 +4,13 @@
 
 #include "scenes/activities/eating/eating_layout.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
-#include "stage/particle_emitter.h"
-#include "stage/random.h"
 #include "stage/sprite.h"
 #include "stage/timeline.h"
 
 using namespace eating;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneEating::createScene() {
-  return createSceneWithLayer<GamePlaySceneEating>();
-}
 
 namespace {
-// Where the frame keeps the bursts it made from the files below.
-constexpr size_t kNewExplosion = 0;
-constexpr size_t kExplosion = 1;
-
 // The two milkshakes' fruits: 0 to 2, then 3 to 5.
 constexpr int kFruitsPerShake = 3;
 int shakeOf(int fruit) {
@@ -32,16 +18,11 @@ int shakeOf(int fruit) {
 }
 }  // namespace
 
-std::vector<std::string> GamePlaySceneEating::burstEmitterFiles() const {
-  return {"particles/explosionNew.plist", "particles/explosion.plist",
-          "particles/dressExplosion4.plist", "particles/dressExplosion3.plist",
-          "particles/dressExplosion2.plist"};
-}
-
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneEating::buildContent() {
-  root_ = addMainSceneFile("eating.csb", mainTimeline_);
+  addMainSceneFile("eating.csb");
+  addCaptureFrame();
 
   findNodes();
   runTimelines();
@@ -121,28 +102,11 @@ void GamePlaySceneEating::runTimelines() {
   potatoTimeline = runSceneTimeline(potatoGroup, "potato.csb");
 }
 
-// --- entering ------------------------------------------------------------------------------------
-
-// The same places for the frame's emitters as in the spa: the explosion a little left of the
-// centre, the finger's sparkle, its trail and the new explosion one layer up.
-void GamePlaySceneEating::onEnter() {
-  ActivityFrame::onEnter();
-  if (stage::ParticleEmitter* e =
-          placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
-    explosion_ = e;
-  }
-}
-
 // --- the seat belts ------------------------------------------------------------------------------
 
 void GamePlaySceneEating::startIntroduction() {
-  runAction(seq(delayTime(0.3), step(&GamePlaySceneEating::seatBeltComes),  //
-                delayTime(1.0), step(&GamePlaySceneEating::armSeatBelt)));
-}
-
-void GamePlaySceneEating::seatBeltComes() {
-  playTimeline(mainTimeline_, "seatBeltCmes", false);
-  playEffect("pop_up_close.mp3");
+  runBeats({{0.3, mainPlays("seatBeltCmes", kPop)},  //
+            {1.0, [this] { armSeatBelt(); }}});
 }
 
 void GamePlaySceneEating::armSeatBelt() {
@@ -150,7 +114,8 @@ void GamePlaySceneEating::armSeatBelt() {
   seatBeltReady = true;
 }
 
-// One tap buckles both babies in.
+// One tap buckles both babies in; then the babies think of what they will get, and the kitchen
+// comes in.
 void GamePlaySceneEating::fastenSeatBelts() {
   seatBeltReady = false;
   pauseHandHint();
@@ -163,63 +128,27 @@ void GamePlaySceneEating::fastenSeatBelts() {
       sprite->setPicture(numbered("eating/", b + 1) + ".png");
     }
   }
-  fireExplosion();
+  fireBurst();
   playEffect("4th scene/impressive.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlaySceneEating::seatBeltGoes),  //
-                delayTime(1.0), step(&GamePlaySceneEating::popupsCome),    //
-                delayTime(1.0), step(&GamePlaySceneEating::popupItemsMove), delayTime(1.0),
-                step(&GamePlaySceneEating::popupsGo),                     //
-                delayTime(1.0), step(&GamePlaySceneEating::tableComes),   //
-                delayTime(1.0), step(&GamePlaySceneEating::glassesCome),  //
-                delayTime(1.0), step(&GamePlaySceneEating::blenderComes), delayTime(1.3),
-                step(&GamePlaySceneEating::recipeShows),  //
-                delayTime(0.5), step(&GamePlaySceneEating::offerFirstFruit)));
+  runBeats({{1.0, mainPlays("seatBeltGoes", kPop)},
+            {1.0, popupsPlay("anim1", kPop)},
+            {1.0, popupsPlay("itemAnim")},
+            {1.0, popupsPlay("anim2", kPop)},
+            {1.0, mainPlays("tableComes", kPop)},
+            {1.0, mainPlays("glassesCome", kPop)},
+            {1.0, mainPlays("milkShakeComes", kPop)},
+            {1.3, [this] { img1->runAction(stage::fadeIn(0.5)); }},
+            {0.5, [this] {
+               offerFruit(0);
+               placeHandHint(kHintAtJarTop);
+             }}});
 }
 
-void GamePlaySceneEating::seatBeltGoes() {
-  playTimeline(mainTimeline_, "seatBeltGoes", false);
-  playEffect("pop_up_close.mp3");
-}
-
-// --- the kitchen ---------------------------------------------------------------------------------
-
-// The babies think of what they will get.
-void GamePlaySceneEating::popupsCome() {
-  for (stage::Timeline* popup : popupTimelines) playTimeline(popup, "anim1", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneEating::popupItemsMove() {
-  for (stage::Timeline* popup : popupTimelines) playTimeline(popup, "itemAnim", false);
-}
-
-void GamePlaySceneEating::popupsGo() {
-  for (stage::Timeline* popup : popupTimelines) playTimeline(popup, "anim2", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneEating::tableComes() {
-  playTimeline(mainTimeline_, "tableComes", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneEating::glassesCome() {
-  playTimeline(mainTimeline_, "glassesCome", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneEating::blenderComes() {
-  playTimeline(mainTimeline_, "milkShakeComes", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneEating::recipeShows() {
-  img1->runAction(stage::fadeIn(0.5));
-}
-
-void GamePlaySceneEating::offerFirstFruit() {
-  offerFruit(0);
-  placeHandHint(kHintAtJarTop);
+Cue GamePlaySceneEating::popupsPlay(const std::string& animation, const std::string& sound) {
+  return [this, animation, sound] {
+    for (stage::Timeline* popup : popupTimelines) playTimeline(popup, animation, false);
+    if (!sound.empty()) playEffect(sound);
+  };
 }
 
 // --- the milkshakes ------------------------------------------------------------------------------
@@ -231,9 +160,9 @@ void GamePlaySceneEating::offerFruit(int k) {
 
 // Fruit k reached the blender: it falls in, and its piece shows in the jar.
 void GamePlaySceneEating::dropFruit(int k) {
-  fruits[k]->runAction(seq(stage::moveTo(0.3, kFruitIntoJar),
-                           step(&GamePlaySceneEating::fruitInJar, k), delayTime(0.2),
-                           step(&GamePlaySceneEating::afterFruit, k)));
+  fruits[k]->runAction(
+      beats(stage::moveTo(0.3, kFruitIntoJar), {{0, [this, k] { fruitInJar(k); }},  //
+                                                {0.2, [this, k] { afterFruit(k); }}}));
 }
 
 void GamePlaySceneEating::fruitInJar(int k) {
@@ -277,14 +206,14 @@ void GamePlaySceneEating::blend(int g) {
   }
   playEffect("machine.mp3", true);
   playTimeline(blenderTimeline, numbered("shake", g), false);
-  runAction(seq(delayTime(3.0), step(&GamePlaySceneEating::glassComes, g)));
+  runBeats({{3.0, [this, g] { glassComes(g); }}});
 }
 
 // The glass comes under the jar, and the same tap now pours.
 void GamePlaySceneEating::glassComes(int g) {
   stopAllEffect();
   playTimeline(blenderTimeline, numbered("glassComes", g), false);
-  playEffect("pop_up_close.mp3");
+  playEffect(kPop);
   loopHandHint();
   pourReady[g] = true;
 }
@@ -293,13 +222,8 @@ void GamePlaySceneEating::pour(int g) {
   pourReady[g] = false;
   pauseHandHint();
   playTimeline(blenderTimeline, numbered("pourShake", g), false);
-  runAction(seq(delayTime(1.0), step(&GamePlaySceneEating::pourStarts),  //
-                delayTime(1.0), callFunc([this] { stopAllEffect(); })));
-  runAction(seq(delayTime(2.66), step(&GamePlaySceneEating::afterPour, g)));
-}
-
-void GamePlaySceneEating::pourStarts() {
-  playEffect("pouring-liquid.mp3", true);
+  runBeats({{1.0, loopSound("pouring-liquid.mp3")}, {1.0, stopSounds()}});
+  runBeats({{2.66, [this, g] { afterPour(g); }}});
 }
 
 // After the first milkshake its second one's fruits come; after the second, the potato.
@@ -316,27 +240,16 @@ void GamePlaySceneEating::afterPour(int g) {
 
 void GamePlaySceneEating::kitchenChange() {
   for (stage::Node* glass : glasses) glass->setVisible(false);
-  runAction(seq(delayTime(0.5), step(&GamePlaySceneEating::blenderGoes),  //
-                delayTime(1.0), step(&GamePlaySceneEating::itemsCome),    //
-                delayTime(2.0), step(&GamePlaySceneEating::potatoComes),  //
-                delayTime(1.0), step(&GamePlaySceneEating::offerTool, 0)));
-}
-
-void GamePlaySceneEating::blenderGoes() {
-  playTimeline(mainTimeline_, "milkShakeGoes", false);
-  playEffect("pop_up_close.mp3");
+  runBeats({{0.5, mainPlays("milkShakeGoes", kPop)},
+            {1.0, [this] { itemsCome(); }},
+            {2.0, mainPlays("potatocomes", kPop)},
+            {1.0, [this] { offerTool(0); }}});
 }
 
 void GamePlaySceneEating::itemsCome() {
   glass1Back->setVisible(true);
   glass2Back->setVisible(true);
-  playTimeline(mainTimeline_, "itemsCome", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneEating::potatoComes() {
-  playTimeline(mainTimeline_, "potatocomes", false);
-  playEffect("pop_up_close.mp3");
+  playMain("itemsCome", kPop);
 }
 
 // Tool t (0 to 2 here: the scene's "tool1" to "tool3") waits to be picked.
@@ -347,9 +260,9 @@ void GamePlaySceneEating::offerTool(int t) {
 }
 
 void GamePlaySceneEating::startToolWork(int t) {
-  tools[t]->runAction(
-      seq(stage::moveTo(0.3, kToolWorkPoints[t]), step(&GamePlaySceneEating::toolStarts, t),  //
-          delayTime(kToolWorkSeconds[t]), step(&GamePlaySceneEating::afterTool, t)));
+  tools[t]->runAction(beats(
+      stage::moveTo(0.3, kToolWorkPoints[t]),
+      {{0, [this, t] { toolStarts(t); }}, {kToolWorkSeconds[t], [this, t] { afterTool(t); }}}));
 }
 
 void GamePlaySceneEating::toolStarts(int t) {
@@ -373,7 +286,7 @@ void GamePlaySceneEating::potatoGoes() {
   potato->setVisible(false);
   potatoGroup->runAction(stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kPotatoGone)));
   playEffect("item-dragged.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlaySceneEating::chipsReady)));
+  runBeats({{1.0, [this] { chipsReady(); }}});
 }
 
 void GamePlaySceneEating::chipsReady() {
@@ -390,13 +303,12 @@ void GamePlaySceneEating::sprinkleSugar() {
   playEffect("selection.mp3");
   mainTimeline_->gotoFrameAndPause(kSugarRestFrame);
   playTimeline(mainTimeline_, "spoonPoursSooger", false);
-  runAction(seq(delayTime(2.16), callFunc([this] { playEffect("progress_bar.mp3"); }),  //
-                delayTime(1.16), callFunc([this] { playEffect("progress_bar.mp3"); })));
-  runAction(seq(delayTime(4.33), step(&GamePlaySceneEating::sugarDone)));
+  runBeats({{2.16, sound("progress_bar.mp3")}, {1.16, sound("progress_bar.mp3")}});
+  runBeats({{4.33, [this] { sugarDone(); }}});
 }
 
 void GamePlaySceneEating::sugarDone() {
-  fireExplosion();
+  fireBurst();
   playEffect("4th scene/impressive.mp3");
   playTimeline(mainTimeline_, "bottleBlinks", true);
   bottleReady = true;
@@ -406,21 +318,16 @@ void GamePlaySceneEating::fillFeeders() {
   bottleReady = false;
   playEffect("selection.mp3");
   playTimeline(mainTimeline_, "milkInFieder", false);
-  auto stopPouring = [this] { stopAllEffect(); };
-  runAction(seq(delayTime(0.83), step(&GamePlaySceneEating::pourMilk),  //
-                delayTime(1.0), callFunc(stopPouring),                  //
-                delayTime(1.16), step(&GamePlaySceneEating::pourMilk),  //
-                delayTime(1.0), callFunc(stopPouring)));
-  runAction(seq(delayTime(5.0), step(&GamePlaySceneEating::feedersFilled)));
-}
-
-void GamePlaySceneEating::pourMilk() {
-  playEffect("pouring-liquid.mp3", true);
+  runBeats({{0.83, loopSound("pouring-liquid.mp3")},
+            {1.0, stopSounds()},
+            {1.16, loopSound("pouring-liquid.mp3")},
+            {1.0, stopSounds()}});
+  runBeats({{5.0, [this] { feedersFilled(); }}});
 }
 
 // The milk is in: feeding begins with baby 1's bottle; the hint lies down to point at the babies.
 void GamePlaySceneEating::feedersFilled() {
-  fireExplosion();
+  fireBurst();
   playEffect("4th scene/gorgeous.mp3");
   shakeNodeEase(feeder1, 8, 0, 0.5);
   feederReady[0] = true;
@@ -429,10 +336,6 @@ void GamePlaySceneEating::feedersFilled() {
 }
 
 // --- small helpers -------------------------------------------------------------------------------
-
-void GamePlaySceneEating::fireExplosion() {
-  if (explosion_) explosion_->resetSystem();
-}
 
 void GamePlaySceneEating::pauseHandHint() {
   handTimeline->gotoFrameAndPause(0);
@@ -444,7 +347,7 @@ void GamePlaySceneEating::loopHandHint() {
 
 // Forever: up 8 with a bounce, down again with a back-out.
 void GamePlaySceneEating::bounce(stage::Node* node) {
-  node->runAction(
-      stage::repeatForever(seq(stage::ease(stage::Ease::BounceOut, stage::moveBy(0.5, {0, 8})),
-                               stage::ease(stage::Ease::BackOut, stage::moveBy(0.5, {0, -8})))));
+  node->runAction(stage::repeatForever(
+      stage::seq(stage::ease(stage::Ease::BounceOut, stage::moveBy(0.5, {0, 8})),
+                 stage::ease(stage::Ease::BackOut, stage::moveBy(0.5, {0, -8})))));
 }

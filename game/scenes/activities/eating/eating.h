@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,28 +26,20 @@
 #include "stage/action.h"
 #include "stage/node.h"
 
-namespace stage {
-class Scene;
-}
-
 class GamePlaySceneEating : public ActivityFrame {
  public:
   static constexpr int kFruits = 6;
   static constexpr int kTools = 3;
   static constexpr int kFeedingSteps = 8;
 
-  // A new scene holding a new eating layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneEating"; }
   uint32_t activityNumber() const override { return 4; }
-  void onEnter() override;
 
  protected:
   bool buildContent() override;
   void startIntroduction() override;
-  std::vector<std::string> burstEmitterFiles() const override;
-  stage::Timeline* mainTimeline() const override { return mainTimeline_; }
+  std::vector<std::string> burstEmitterFiles() const override { return spaBurstFiles(); }
+  EmitterPlaces emitterPlaces() const override { return EmitterPlaces::AsInTheSpa; }
   bool activityTouchBegan(stage::Vec2 point, const stage::Touch& touch) override;
   void activityTouchMoved(stage::Vec2 point, const stage::Touch& touch) override;
   void activityTouchEnded(stage::Vec2 point, const stage::Touch& touch) override;
@@ -93,18 +84,10 @@ class GamePlaySceneEating : public ActivityFrame {
   void runTimelines();
 
   // --- chains (eating.cpp), in the order they come -----------------------------------------------
-  void seatBeltComes();
   void armSeatBelt();
   void fastenSeatBelts();
-  void seatBeltGoes();
-  void popupsCome();
-  void popupItemsMove();
-  void popupsGo();
-  void tableComes();
-  void glassesCome();
-  void blenderComes();
-  void recipeShows();
-  void offerFirstFruit();
+  // Both popups play `animation`, then `sound` plays (none when empty).
+  Cue popupsPlay(const std::string& animation, const std::string& sound = {});
   void offerFruit(int k);
   void dropFruit(int k);
   void fruitInJar(int k);
@@ -113,12 +96,9 @@ class GamePlaySceneEating : public ActivityFrame {
   void blend(int g);
   void glassComes(int g);
   void pour(int g);
-  void pourStarts();
   void afterPour(int g);
   void kitchenChange();
-  void blenderGoes();
   void itemsCome();
-  void potatoComes();
   void offerTool(int t);
   void startToolWork(int t);
   void toolStarts(int t);
@@ -128,7 +108,6 @@ class GamePlaySceneEating : public ActivityFrame {
   void sprinkleSugar();
   void sugarDone();
   void fillFeeders();
-  void pourMilk();
   void feedersFilled();
 
   // --- feeding (eating_feeding.cpp) --------------------------------------------------------------
@@ -170,7 +149,6 @@ class GamePlaySceneEating : public ActivityFrame {
   }
 
   // --- small helpers ---------------------------------------------------------------------------
-  void fireExplosion();
   void pauseHandHint();
   void loopHandHint();
   void placeHandHint(stage::Vec2 at) { handHint->setPosition(at); }
@@ -253,8 +231,4 @@ class GamePlaySceneEating : public ActivityFrame {
   int32_t secondFruitIndex = 3;  // the second milkshake's fruit on offer (3 to 5)
   std::array<stage::Vec2, kFruits> fruitHome{};
   std::array<stage::Vec2, kTools> toolHome{};
-
-  stage::ParticleEmitter* explosion_ = nullptr;
-  stage::Node* root_ = nullptr;  // "eating.csb"
-  stage::Timeline* mainTimeline_ = nullptr;
 };

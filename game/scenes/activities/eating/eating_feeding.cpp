@@ -8,9 +8,6 @@
 #include "stage/timeline.h"
 
 using namespace eating;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
 
 namespace {
 constexpr double kEatingSeconds = 3.0;
@@ -68,9 +65,9 @@ void GamePlaySceneEating::feed(const FeedingStep& s) {
   const stage::Node* area = s.baby == 0 ? d1 : d2;
   const stage::Vec2 point =
       s.atDropArea ? stage::Vec2{area->position().x, area->position().y + s.raise} : s.feedingPoint;
-  item->runAction(seq(stage::moveTo(kToFeedingPoint, point),
-                      callFunc([this, &s] { startEating(s); }),  //
-                      delayTime(kEatingSeconds), callFunc([this, &s] { doneEating(s); })));
+  item->runAction(beats(stage::moveTo(kToFeedingPoint, point),
+                        {{0, [this, &s] { startEating(s); }},  //
+                         {kEatingSeconds, [this, &s] { doneEating(s); }}}));
 }
 
 void GamePlaySceneEating::startEating(const FeedingStep& s) {
@@ -90,7 +87,7 @@ void GamePlaySceneEating::startEating(const FeedingStep& s) {
 void GamePlaySceneEating::doneEating(const FeedingStep& s) {
   stopAllEffect();
   playEffect(s.line);
-  fireExplosion();
+  fireBurst();
   playTimeline(babyTimelines[s.baby], "laughing", true);
   if (s.leaves) {
     (this->*s.item)
@@ -118,11 +115,11 @@ void GamePlaySceneEating::takeChips() {
   chipsSpoonReady = false;
   playEffect("selection.mp3");
   playTimeline(mainTimeline_, "spoontakesChips", false);
-  runAction(seq(delayTime(1.33), step(&GamePlaySceneEating::offerSpoonToBaby1)));
+  runBeats({{1.33, [this] { offerSpoonToBaby1(); }}});
 }
 
 void GamePlaySceneEating::offerSpoonToBaby1() {
-  fireExplosion();
+  fireBurst();
   playTimeline(mainTimeline_, "spoon2Ready", true);
   spoonToBabyReady[0] = true;
 }
@@ -159,7 +156,7 @@ void GamePlaySceneEating::offerGlass2() {
 
 // Baby 2 has had its milkshake: the overlay comes half a second into its laugh.
 void GamePlaySceneEating::finishFeeding() {
-  runAction(seq(delayTime(0.5), callFunc([this] { showLevelEndOverlay(); })));
+  runBeats({{0.5, [this] { showLevelEndOverlay(); }}});
 }
 
 // --- an item let go before it reached its baby ---------------------------------------------------

@@ -11,8 +11,6 @@
 
 namespace eating {
 
-constexpr stage::Vec2 kExplosionAt{380, 320};
-
 // Where the six fruits wait, in the blender group's space.
 constexpr std::array<stage::Vec2, 6> kFruitHomes = {{{313.17f, 127.14f},
                                                      {145.83f, 114.55f},

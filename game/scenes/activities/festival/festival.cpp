@@ -4,24 +4,10 @@
 #include <algorithm>
 
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
-#include "stage/particle_emitter.h"
 #include "stage/timeline.h"
 
 using namespace festival;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneFestival::createScene() {
-  return createSceneWithLayer<GamePlaySceneFestival>();
-}
-
-namespace {
-// Where the frame keeps the bursts it made from the files below.
-constexpr size_t kExplosion = 1;
-}  // namespace
 
 std::vector<std::string> GamePlaySceneFestival::burstEmitterFiles() const {
   return {"particles/explosionNew.plist", "particles/explosion.plist"};
@@ -30,7 +16,7 @@ std::vector<std::string> GamePlaySceneFestival::burstEmitterFiles() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneFestival::buildContent() {
-  root_ = addMainSceneFile("festival.csb", rootTimeline_);
+  addMainSceneFile("festival.csb");
 
   findNodes();
   runTimelines();
@@ -63,9 +49,7 @@ void GamePlaySceneFestival::findNodes() {
   dGlasses = root_->require("dGlasses");
   dCap = root_->require("dCap");
   dStick = root_->require("dStick");
-  grid().panel = dressUp->require("grid");
-  grid().up = dressUp->require("up");
-  grid().down = dressUp->require("down");
+  grid().findIn(dressUp, "grid");
 }
 
 void GamePlaySceneFestival::runTimelines() {
@@ -78,71 +62,30 @@ void GamePlaySceneFestival::runTimelines() {
   playTimeline(babyTimelines[1], "expression2", true);
 }
 
-// --- entering ------------------------------------------------------------------------------------
-
-void GamePlaySceneFestival::onEnter() {
-  ActivityFrame::onEnter();
-  // The finger's sparkle and its trail wait in the middle, the success burst a little left of it.
-  for (stage::ParticleEmitter* e : {touchEmitter_, trailEmitter_}) {
-    if (!e) continue;
-    e->setPosition(kScreenCentre);
-    e->setLocalZOrder(6);
-  }
-  if (burstEmitters_.size() > kExplosion) {
-    explosion_ = burstEmitters_[kExplosion];
-    explosion_->setPosition(kExplosionAt);
-  }
-}
-
 // --- the introduction ----------------------------------------------------------------------------
 
 void GamePlaySceneFestival::startIntroduction() {
-  runAction(
-      seq(delayTime(0.3), callFunc([this] { playTimeline(babyTimelines[0], "laughing", true); }),
-          delayTime(0.2), callFunc([this] { playTimeline(babyTimelines[1], "expression2", true); }),
-          delayTime(0.2), callFunc([this] { playTimeline(babyTimelines[2], "expression", true); }),
-          delayTime(0.2), callFunc([this] { playTimeline(babyTimelines[3], "laughing", true); })));
-  runAction(seq(delayTime(0.3), step(&GamePlaySceneFestival::momComes),   //
-                delayTime(1.0), step(&GamePlaySceneFestival::momSpeaks),  //
-                delayTime(1.0), step(&GamePlaySceneFestival::popupSays),  //
-                delayTime(3.0), step(&GamePlaySceneFestival::popupGoes),  //
-                delayTime(1.0), step(&GamePlaySceneFestival::momGoes),    //
-                delayTime(1.0), callFunc([this] { stickComes(0); }),      //
-                delayTime(1.0), callFunc([this] { stickWaits(0); })));
-}
-
-void GamePlaySceneFestival::momComes() {
-  playRoot("momComes", false);
-  playEffect("item-dragged.mp3");
-}
-
-void GamePlaySceneFestival::momSpeaks() {
-  playRoot("popup", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneFestival::popupSays() {
-  playEffect("3rd scene/popup 3.mp3");
-}
-
-void GamePlaySceneFestival::popupGoes() {
-  playRoot("popupGoes", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneFestival::momGoes() {
-  playRoot("momGoes", false);
+  runBeats({{0.3, loops(babyTimelines[0], "laughing")},
+            {0.2, loops(babyTimelines[1], "expression2")},
+            {0.2, loops(babyTimelines[2], "expression")},
+            {0.2, loops(babyTimelines[3], "laughing")}});
+  runBeats({{0.3, mainPlays("momComes", "item-dragged.mp3")},
+            {1.0, mainPlays("popup", kPop)},
+            {1.0, sound("3rd scene/popup 3.mp3")},
+            {3.0, mainPlays("popupGoes", kPop)},
+            {1.0, mainPlays("momGoes")},
+            {1.0, stickComes(0)},
+            {1.0, [this] { stickWaits(0); }}});
 }
 
 // --- task 1: the sticks --------------------------------------------------------------------------
 
-void GamePlaySceneFestival::stickComes(int i) {
-  playRoot(numbered("stickComes", i), false);
-  playEffect("pop_up_close.mp3");
+Cue GamePlaySceneFestival::stickComes(int i) {
+  return mainPlays(numbered("stickComes", i), kPop);
 }
 
 void GamePlaySceneFestival::stickWaits(int i) {
-  playRoot(numbered("stickAnim", i), true);
+  playTimeline(mainTimeline_, numbered("stickAnim", i), true);
   stickReady[i] = true;
 }
 
@@ -151,24 +94,18 @@ void GamePlaySceneFestival::stickPlaced(int i) {
   sticks[i]->setVisible(false);
   sticks[i]->setPosition(kOffScreen);
   parts[i]->setOpacity(255);
-  fireSuccess();
+  fireBurst();
   playNumberedExpression(i + 1);
   if (i < kSticks - 1) {
     stickIndex = i + 1;
-    runAction(seq(delayTime(0.2), callFunc([this, i] { stickComes(i + 1); }),  //
-                  delayTime(1.0), callFunc([this, i] { stickWaits(i + 1); })));
+    runBeats({{0.2, stickComes(i + 1)}, {1.0, [this, i] { stickWaits(i + 1); }}});
     return;
   }
-  runAction(seq(delayTime(0.3), step(&GamePlaySceneFestival::foldClothesCome),  //
-                delayTime(1.33), callFunc([this] { foldWaits(0); })));
+  runBeats(
+      {{0.3, mainPlays("foldClothesCome", "item-dragged.mp3")}, {1.33, [this] { foldWaits(0); }}});
 }
 
 // --- task 2: the folded cloths -------------------------------------------------------------------
-
-void GamePlaySceneFestival::foldClothesCome() {
-  playRoot("foldClothesCome", false);
-  playEffect("item-dragged.mp3");
-}
 
 // The piece on offer bobs up and down until it is picked up.
 void GamePlaySceneFestival::foldWaits(int j) {
@@ -179,7 +116,7 @@ void GamePlaySceneFestival::foldWaits(int j) {
 void GamePlaySceneFestival::foldPlaced(int j) {
   foldCloths[j]->setVisible(false);
   foldCloths[j]->setPosition(kOffScreen);
-  fireSuccess();
+  fireBurst();
   cloths[j]->setOpacity(255);
   playNumberedExpression(j + 1);
   if (j < kFolds - 1) {
@@ -187,19 +124,13 @@ void GamePlaySceneFestival::foldPlaced(int j) {
     foldWaits(j + 1);
     return;
   }
-  runAction(seq(delayTime(0.3), step(&GamePlaySceneFestival::flagsGridCome),  //
-                delayTime(2.0), step(&GamePlaySceneFestival::flagsWait)));
+  runBeats({{0.3, mainPlays("flagsGridCome", "item-dragged.mp3")}, {2.0, [this] { flagsWait(); }}});
 }
 
 // --- task 3: the flags ---------------------------------------------------------------------------
 
-void GamePlaySceneFestival::flagsGridCome() {
-  playRoot("flagsGridCome", false);
-  playEffect("item-dragged.mp3");
-}
-
 void GamePlaySceneFestival::flagsWait() {
-  playRoot("flagsBlink", true);
+  playTimeline(mainTimeline_, "flagsBlink", true);
   flagReady.fill(true);
 }
 
@@ -216,26 +147,17 @@ void GamePlaySceneFestival::checkFlags() {
   const bool allDone =
       std::all_of(flagDone.begin(), flagDone.end(), [](bool done) { return done; });
   if (!allDone) {
-    fireSuccess();
+    fireBurst();
     playEffect("star_exploding.mp3");
-    playRoot("flagsBlink", true);
+    playTimeline(mainTimeline_, "flagsBlink", true);
     return;
   }
   if (flagsFinished) return;
   flagsFinished = true;
-  runAction(seq(delayTime(0.3), callFunc([this] {
-                  playRoot("gridGoes", false);
-                  playEffect("pop_up_close.mp3");
-                }),
-                delayTime(0.6), callFunc([this] {
-                  playRoot("kidsCome", false);
-                  playEffect("pop_up_close.mp3");
-                }),
-                delayTime(2.0), callFunc([this] {
-                  playRoot("dressUpComes", false);
-                  playEffect("pop_up_close.mp3");
-                }),
-                delayTime(2.0), step(&GamePlaySceneFestival::dressUpStarts)));
+  runBeats({{0.3, mainPlays("gridGoes", kPop)},
+            {0.6, mainPlays("kidsCome", kPop)},
+            {2.0, mainPlays("dressUpComes", kPop)},
+            {2.0, [this] { dressUpStarts(); }}});
 }
 
 // --- task 4: the dress-up (the picks are in festival_dressup.cpp) --------------------------------
@@ -249,9 +171,8 @@ void GamePlaySceneFestival::dressUpStarts() {
 
 void GamePlaySceneFestival::nextBabyComes() {
   ++babyIndex;
-  playRoot("kid" + std::to_string(babyIndex + 1) + "Come", false);
-  playEffect("pop_up_close.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlaySceneFestival::buttonsWait)));
+  playMain("kid" + std::to_string(babyIndex + 1) + "Come", kPop);
+  runBeats({{1.0, [this] { buttonsWait(); }}});
 }
 
 void GamePlaySceneFestival::buttonsWait() {
@@ -260,20 +181,11 @@ void GamePlaySceneFestival::buttonsWait() {
 }
 
 void GamePlaySceneFestival::babiesComeBack() {
-  runAction(seq(delayTime(0.3), callFunc([this] { playRoot("kidsComeBack", false); }),  //
-                delayTime(2.0), callFunc([this] { showLevelEndOverlay(); })));
+  runBeats({{0.3, mainPlays("kidsComeBack")}, {2.0, [this] { showLevelEndOverlay(); }}});
 }
 
 // --- small helpers -------------------------------------------------------------------------------
 
-void GamePlaySceneFestival::fireSuccess() {
-  if (explosion_) explosion_->resetSystem();
-}
-
 void GamePlaySceneFestival::playNumberedExpression(int n) {
   playEffect("sounds/expression/" + std::to_string(n) + ".mp3");
-}
-
-void GamePlaySceneFestival::playRoot(const std::string& animation, bool loop) {
-  playTimeline(rootTimeline_, animation, loop);
 }

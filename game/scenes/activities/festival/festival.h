@@ -29,7 +29,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,18 +37,10 @@
 #include "stage/action.h"
 #include "stage/node.h"
 
-namespace stage {
-class Scene;
-}
-
 class GamePlaySceneFestival : public ActivityFrame {
  public:
-  // A new scene holding a new festival layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneFestival"; }
   uint32_t activityNumber() const override { return 3; }
-  void onEnter() override;
 
   // The grid's category is the frame's grid list; its page is the frame's gridPage(). Neither is
   // reset by the scene: a new baby's grid opens on the page the last one left.
@@ -59,7 +50,7 @@ class GamePlaySceneFestival : public ActivityFrame {
   bool buildContent() override;
   void startIntroduction() override;
   std::vector<std::string> burstEmitterFiles() const override;
-  stage::Timeline* mainTimeline() const override { return rootTimeline_; }
+  EmitterPlaces emitterPlaces() const override { return EmitterPlaces::Centred; }
   bool prefersVideoAdOnEntry() const override { return true; }
   bool storesHandPointerOnNext() const override { return false; }
   bool activityTouchBegan(stage::Vec2 point, const stage::Touch& touch) override;
@@ -85,18 +76,11 @@ class GamePlaySceneFestival : public ActivityFrame {
   void createGridItems();
 
   // --- chains (festival.cpp): the steps, in the order they come ---------------------------------
-  void momComes();
-  void momSpeaks();
-  void popupSays();
-  void popupGoes();
-  void momGoes();
-  void stickComes(int i);
+  Cue stickComes(int i);
   void stickWaits(int i);
   void stickPlaced(int i);
-  void foldClothesCome();
   void foldWaits(int j);
   void foldPlaced(int j);
-  void flagsGridCome();
   void flagsWait();
   void flagLands(int k);
   void checkFlags();
@@ -124,12 +108,9 @@ class GamePlaySceneFestival : public ActivityFrame {
   // --- small helpers ----------------------------------------------------------------------------
   // The frame's hits() tests a box in its parent's space: every parent of the nodes the festival
   // tests sits at the layer's origin whenever it tests them.
-  void fireSuccess();
   void playNumberedExpression(int n);
-  void playRoot(const std::string& animation, bool loop);
 
-  // --- state
-  // --------------------------------------------------------------------------------------
+  // --- state -------------------------------------------------------------------------------------
   int32_t stickIndex = 0;  // the stick offered now
   int32_t foldIndex = 0;   // the folded cloth offered now
   int32_t flagIndex = 0;   // the flag being dragged
@@ -147,8 +128,6 @@ class GamePlaySceneFestival : public ActivityFrame {
   std::array<std::array<bool, festival::kCategories>, festival::kBabies> dressDone{};
   bool dressBusy = false;  // a picked item is in flight
 
-  stage::Node* root_ = nullptr;  // "festival.csb"
-  stage::Timeline* rootTimeline_ = nullptr;
   stage::Node* mother = nullptr;
   stage::Timeline* motherTimeline = nullptr;
   std::array<stage::Node*, festival::kSticks> sticks{};
@@ -170,5 +149,4 @@ class GamePlaySceneFestival : public ActivityFrame {
   stage::Node* dGlasses = nullptr;
   stage::Node* dStick = nullptr;
   stage::Node* dCap = nullptr;
-  stage::ParticleEmitter* explosion_ = nullptr;
 };

@@ -14,7 +14,6 @@ using namespace festival;
 
 namespace {
 
-constexpr int kGridItemZ = 3;
 constexpr double kFlight = 0.5;  // seconds for a picked item to reach the baby
 
 }  // namespace
@@ -51,17 +50,7 @@ const std::array<GamePlaySceneFestival::Category, kCategories>
 // Item n of every category sits in slot (n − 1) mod 3; a page shows one row of three. Only pages
 // 0 to 2 are ever reached, so items 10 to 12 wait hidden.
 void GamePlaySceneFestival::createGridItems() {
-  grid().pageSize = static_cast<int>(kGridSlots.size());
-  grid().lists.assign(kCategoryTable.size(), {});
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    const stage::Vec2 slot = kGridSlots[static_cast<size_t>(number - 1) % kGridSlots.size()];
-    for (size_t c = 0; c < kCategoryTable.size(); ++c) {
-      auto item = stage::Sprite::create(numbered(kCategoryTable[c].gridFolder, number) + ".png");
-      item->setPosition(slot);
-      item->setVisible(false);
-      grid().lists[c].push_back(dressUp->add(item, kGridItemZ));
-    }
-  }
+  grid().fill(dressUp, gridFolders(kCategoryTable), kGridSlots);
 }
 
 bool GamePlaySceneFestival::touchDressUp(stage::Vec2 point) {
@@ -75,13 +64,7 @@ bool GamePlaySceneFestival::touchDressUp(stage::Vec2 point) {
   }
   // The arrows answer only while the grid shows, and refuse the touch.
   if (turnGridPage(grid(), point)) return false;
-  // A pick hides the grid, so at most one item is picked per touch.
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    for (int c = 0; c < kCategories; ++c) {
-      stage::Node* item = grid().lists[static_cast<size_t>(c)][static_cast<size_t>(number - 1)];
-      if (item->isVisible() && hits(item, point)) pickItem(c, number);
-    }
-  }
+  if (const auto pick = grid().itemAt(point)) pickItem(pick->list, pick->number);
   return true;
 }
 
@@ -90,14 +73,13 @@ void GamePlaySceneFestival::pickItem(int category, int number) {
   gridFunOut();
   dressBusy = true;
   dressUpTimeline->gotoFrameAndPause(kButtonsRestFrame);
-  fireSuccess();
+  fireBurst();
   stage::Node* flying = this->*c.flying;
   setPicture(flying, numbered(c.skinFolder, number) + ".png");
   flying->setVisible(true);
   playEffect("completion.mp3");
-  flying->runAction(stage::seq(
-      stage::moveTo(kFlight, c.flyTarget),
-      stage::callFunc([this, category, number] { dressItemApplied(category, number); })));
+  flying->runAction(beats(stage::moveTo(kFlight, c.flyTarget),
+                          {{0, [this, category, number] { dressItemApplied(category, number); }}}));
 }
 
 // The item has landed: the baby wears it, and a category applied again only changes the picture.
@@ -110,7 +92,7 @@ void GamePlaySceneFestival::dressItemApplied(int category, int number) {
   flying->setVisible(false);
   flying->setPosition(c.rest);
   playEffect("sounds/expression/" + std::to_string(stage::randomBelow(6)) + ".mp3");
-  fireSuccess();
+  fireBurst();
   dressBusy = false;
   auto& done = dressDone[static_cast<size_t>(babyIndex)];
   done[static_cast<size_t>(category)] = true;

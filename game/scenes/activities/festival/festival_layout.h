@@ -17,8 +17,6 @@ constexpr int kFlags = 7;
 constexpr int kBabies = 4;
 constexpr int kCategories = 4;  // clothes, glasses, stick, cap
 
-constexpr stage::Vec2 kScreenCentre{480, 320};
-constexpr stage::Vec2 kExplosionAt{380, 320};
 constexpr stage::Vec2 kOffScreen{1100, 1100};  // where a placed stick or folded cloth is parked
 
 // Where a piece goes back to when it is let go of away from its outline.

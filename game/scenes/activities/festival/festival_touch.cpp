@@ -6,14 +6,13 @@
 // meets its outline during a move (the piece slides on and the task goes on) or when the finger
 // lifts first (the piece slides home and is offered again).
 #include "scenes/activities/festival/festival.h"
+#include "shared/glide_home.h"
 #include "shared/scene_files.h"
 #include "stage/actions.h"
 #include "stage/timeline.h"
 
 using namespace festival;
-using stage::callFunc;
 using stage::moveTo;
-using stage::seq;
 
 namespace {
 // An outline shows at this opacity while its piece is held.
@@ -46,7 +45,7 @@ void GamePlaySceneFestival::pickStick() {
   isDragging = true;
   parts[stickIndex]->setOpacity(kOutlineShows);
   playEffect("selection.mp3");
-  rootTimeline_->gotoFrameAndPause(stickRestFrame(stickIndex));
+  mainTimeline_->gotoFrameAndPause(stickRestFrame(stickIndex));
 }
 
 // The picked piece is raised over each of the five in turn, so it is drawn in front of them.
@@ -63,7 +62,7 @@ void GamePlaySceneFestival::pickFold() {
 void GamePlaySceneFestival::pickFlag(int k) {
   flagIndex = k;
   isDragging = true;
-  rootTimeline_->gotoFrameAndPause(kFlagsRestFrame);
+  mainTimeline_->gotoFrameAndPause(kFlagsRestFrame);
   flags[k]->setOpacity(kOutlineShows);
   playEffect("3rd scene/tool_back_to_place.mp3");
 }
@@ -85,7 +84,7 @@ void GamePlaySceneFestival::dragStick(stage::Vec2 point) {
   stickReady[i] = false;
   playEffect("progress_bar.mp3");
   sticks[i]->runAction(
-      seq(moveTo(kSlide, parts[i]->position()), callFunc([this, i] { stickPlaced(i); })));
+      beats(moveTo(kSlide, parts[i]->position()), {{0, [this, i] { stickPlaced(i); }}}));
 }
 
 void GamePlaySceneFestival::dragFold(stage::Vec2 point) {
@@ -96,7 +95,7 @@ void GamePlaySceneFestival::dragFold(stage::Vec2 point) {
   foldReady[j] = false;
   playEffect("progress_bar.mp3");
   foldCloths[j]->runAction(
-      seq(moveTo(kSlide, cloths[j]->position()), callFunc([this, j] { foldPlaced(j); })));
+      beats(moveTo(kSlide, cloths[j]->position()), {{0, [this, j] { foldPlaced(j); }}}));
 }
 
 // One chain on the grid flag: the slide onto its coloured flag's place, the change of flags, a
@@ -108,9 +107,9 @@ void GamePlaySceneFestival::dragFlag(stage::Vec2 point) {
   isDragging = false;
   flagReady[k] = false;
   playEffect("3rd scene/tools_picked.mp3");
-  gridFlags[k]->runAction(seq(moveTo(kSlide, coloredFlags[k]->position()),  //
-                              callFunc([this, k] { flagLands(k); }),        //
-                              stage::delayTime(0.3), step(&GamePlaySceneFestival::checkFlags)));
+  gridFlags[k]->runAction(
+      beats(moveTo(kSlide, coloredFlags[k]->position()), {{0, [this, k] { flagLands(k); }},  //
+                                                          {0.3, [this] { checkFlags(); }}}));
 }
 
 // --- the touch ends ------------------------------------------------------------------------------
@@ -127,7 +126,7 @@ void GamePlaySceneFestival::sendStickHome() {
   isDragging = false;
   stickReady[i] = false;
   parts[i]->setOpacity(0);
-  sticks[i]->runAction(seq(moveTo(kSlide, kStickHome[i]), callFunc([this, i] { stickWaits(i); })));
+  glideHome(sticks[i], kStickHome[i], kSlide, [this, i] { stickWaits(i); });
 }
 
 // Home again, the returned piece first goes to z-order 0, then every piece in index order takes
@@ -138,13 +137,12 @@ void GamePlaySceneFestival::sendFoldHome() {
   isDragging = false;
   foldReady[j] = false;
   cloths[j]->setOpacity(0);
-  foldCloths[j]->runAction(seq(moveTo(kSlide, kFoldHome[j]), callFunc([this, j] {
-                                 stage::Node* piece = foldCloths[j];
-                                 piece->setLocalZOrder(0);
-                                 for (stage::Node* other : foldCloths)
-                                   other->setLocalZOrder(piece->localZOrder() + 1);
-                                 foldWaits(j);
-                               })));
+  glideHome(foldCloths[j], kFoldHome[j], kSlide, [this, j] {
+    stage::Node* piece = foldCloths[j];
+    piece->setLocalZOrder(0);
+    for (stage::Node* other : foldCloths) other->setLocalZOrder(piece->localZOrder() + 1);
+    foldWaits(j);
+  });
 }
 
 // A returning flag keeps isDragging set until it is home, so nothing is picked meanwhile.
@@ -152,9 +150,9 @@ void GamePlaySceneFestival::sendFlagHome() {
   const int k = flagIndex;
   flagReady[k] = false;
   flags[k]->setOpacity(0);
-  gridFlags[k]->runAction(seq(moveTo(kSlide, kGridFlagHome[k]), callFunc([this, k] {
-                                isDragging = false;
-                                flagReady[k] = true;
-                                playRoot("flagsBlink", true);
-                              })));
+  glideHome(gridFlags[k], kGridFlagHome[k], kSlide, [this, k] {
+    isDragging = false;
+    flagReady[k] = true;
+    playTimeline(mainTimeline_, "flagsBlink", true);
+  });
 }

@@ -2,18 +2,13 @@
 // to the next.
 #include "scenes/activities/play_time/play_time.h"
 
+#include "shared/glide_home.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
-#include "stage/particle_emitter.h"
-#include "stage/random.h"
 #include "stage/sprite.h"
 #include "stage/timeline.h"
 
 using namespace play_time;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
 
 namespace {
 
@@ -44,14 +39,6 @@ const std::array<GamePlayScenePlayTime::GridCategory, GamePlayScenePlayTime::kTo
          &GamePlayScenePlayTime::placedSticker, &GamePlayScenePlayTime::sticker},
     }};
 
-std::shared_ptr<stage::Scene> GamePlayScenePlayTime::createScene() {
-  return createSceneWithLayer<GamePlayScenePlayTime>();
-}
-
-std::vector<std::string> GamePlayScenePlayTime::burstEmitterFiles() const {
-  return {"particles/explosion.plist"};
-}
-
 // The room's idle loop starts once the scene has settled, unless a game has already taken the
 // main timeline for one of its panels.
 stage::Timeline* GamePlayScenePlayTime::mainTimeline() const {
@@ -61,7 +48,7 @@ stage::Timeline* GamePlayScenePlayTime::mainTimeline() const {
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlayScenePlayTime::buildContent() {
-  root_ = addMainSceneFile("playTime.csb", mainTimeline_);
+  addMainSceneFile("playTime.csb");
 
   findNodes();
   runTimelines();
@@ -145,31 +132,8 @@ void GamePlayScenePlayTime::createPieces() {
 // Items are numbered row by row: number 3r + s + 1 is row r, slot s; a page shows one row. Only
 // rows 0 to 2 are ever paged to, so the pictures numbered 10 to 12 wait hidden.
 void GamePlayScenePlayTime::createGridItems() {
-  grid().panel = coloring->require("grid");
-  grid().up = coloring->require("up");
-  grid().down = coloring->require("down");
-  grid().pageSize = static_cast<int>(kGridSlots.size());
-  grid().lists.assign(kGridCategories.size(), {});
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    const stage::Vec2 slot = kGridSlots[static_cast<size_t>(number - 1) % kGridSlots.size()];
-    for (size_t c = 0; c < kGridCategories.size(); ++c) {
-      auto item = stage::Sprite::create(numbered(kGridCategories[c].gridFolder, number) + ".png");
-      item->setPosition(slot);
-      item->setVisible(false);
-      grid().lists[c].push_back(coloring->add(item, kGridItemZ));
-    }
-  }
-}
-
-// --- entering ------------------------------------------------------------------------------------
-
-void GamePlayScenePlayTime::onEnter() {
-  ActivityFrame::onEnter();
-  if (touchEmitter_) touchEmitter_->setLocalZOrder(6);
-  if (!burstEmitters_.empty()) {
-    explosion_ = burstEmitters_.front();
-    explosion_->setPosition(kExplosionAt);
-  }
+  grid().findIn(coloring, "grid");
+  grid().fill(coloring, gridFolders(kGridCategories), kGridSlots);
 }
 
 // --- the puzzle ----------------------------------------------------------------------------------
@@ -179,8 +143,8 @@ void GamePlayScenePlayTime::openPuzzleBox() {
   gameStarted = true;
   playEffect("selection.mp3");
   puzzleBoxTimeline->gotoFrameAndPause(0);
-  mainPlays("puzzleSelectComes", "item-dragged.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlayScenePlayTime::puzzleChooserOpens)));
+  playMain("puzzleSelectComes", "item-dragged.mp3");
+  runBeats({{1.0, [this] { puzzleChooserOpens(); }}});
 }
 
 void GamePlayScenePlayTime::puzzleChooserOpens() {
@@ -202,17 +166,9 @@ void GamePlayScenePlayTime::choosePuzzle(int p) {
       pieces[r][i]->setPicture(picture);
     }
   }
-  runAction(seq(delayTime(0.3), step(&GamePlayScenePlayTime::puzzleChooserGoes),  //
-                delayTime(1.0), step(&GamePlayScenePlayTime::puzzleBoardComes),   //
-                delayTime(1.0), callFunc([this] { showStage(0); })));
-}
-
-void GamePlayScenePlayTime::puzzleChooserGoes() {
-  mainPlays("puzzleSelectGoes", "item-dragged.mp3");
-}
-
-void GamePlayScenePlayTime::puzzleBoardComes() {
-  mainPlays("puzzleMakingComes", "pop_up_close.mp3");
+  runBeats({{0.3, mainPlays("puzzleSelectGoes", "item-dragged.mp3")},
+            {1.0, mainPlays("puzzleMakingComes", kPop)},
+            {1.0, [this] { showStage(0); }}});
 }
 
 void GamePlayScenePlayTime::showStage(int stage) {
@@ -233,9 +189,9 @@ void GamePlayScenePlayTime::dropPiece(int stage, int piece) {
   pieceReady[stage][piece] = false;
   playEffect("item-Pick.mp3");
   pieces[stage][piece]->runAction(
-      seq(stage::moveTo(0.3, targets[stage][piece]->position()),
-          stage::together(stage::scaleTo(0.3, 0), delayTime(0.3)),
-          callFunc([this, stage, piece] { piecePlaced(stage, piece); })));
+      beats(stage::actionList(stage::moveTo(0.3, targets[stage][piece]->position()),
+                              stage::together(stage::scaleTo(0.3, 0), stage::delayTime(0.3))),
+            {{0, [this, stage, piece] { piecePlaced(stage, piece); }}}));
 }
 
 void GamePlayScenePlayTime::piecePlaced(int stage, int piece) {
@@ -255,23 +211,17 @@ void GamePlayScenePlayTime::piecePlaced(int stage, int piece) {
     showStage(stage + 1);
     return;
   }
-  runAction(seq(delayTime(0.5), step(&GamePlayScenePlayTime::puzzleBoardGoes),  //
-                delayTime(1.0), step(&GamePlayScenePlayTime::abcBoxCalls)));
+  runBeats({{0.5, mainPlays("puzzleMakingGoes", kPop)}, {1.0, [this] { abcBoxCalls(); }}});
 }
 
 // Let go of elsewhere: the piece flies back to the tray and waits again.
 void GamePlayScenePlayTime::sendPieceHome(int stage, int piece) {
   pieceReady[stage][piece] = false;
-  pieces[stage][piece]->runAction(
-      seq(stage::moveTo(0.3, kPieceStarts[piece]), callFunc([this, stage, piece] {
-            pieceDragging[stage] = false;
-            pieceReady[stage][piece] = true;
-            swayStage(stage);
-          })));
-}
-
-void GamePlayScenePlayTime::puzzleBoardGoes() {
-  mainPlays("puzzleMakingGoes", "pop_up_close.mp3");
+  glideHome(pieces[stage][piece], kPieceStarts[piece], 0.3, [this, stage, piece] {
+    pieceDragging[stage] = false;
+    pieceReady[stage][piece] = true;
+    swayStage(stage);
+  });
 }
 
 void GamePlayScenePlayTime::abcBoxCalls() {
@@ -285,8 +235,8 @@ void GamePlayScenePlayTime::openAbcBox() {
   abcBoxReady = false;
   playEffect("selection.mp3");
   abcBoxTimeline->gotoFrameAndPause(0);
-  mainPlays("abcComes", "pop_up_close.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlayScenePlayTime::lettersOpen)));
+  playMain("abcComes", kPop);
+  runBeats({{1.0, [this] { lettersOpen(); }}});
 }
 
 void GamePlayScenePlayTime::lettersOpen() {
@@ -297,7 +247,8 @@ void GamePlayScenePlayTime::lettersOpen() {
 // Picture 0 becomes the letter's picture. Pictures 1..8 show the pictures of the letters B to I
 // in the scene file, so the one of the chosen letter, if it is among them, shows the zebra of the
 // Z instead; they are put back first, so that an earlier quiz's zebra does not stay next to the
-// right picture of the Z.
+// right picture of the Z. The quiz panel's "letter" shows the letter asked for: the pictures
+// carry only their words, and the alphabet board has gone by the time the quiz comes in.
 void GamePlayScenePlayTime::chooseLetter(int k) {
   letterReady = false;
   abcTimeline->gotoFrameAndPause(0);
@@ -309,21 +260,9 @@ void GamePlayScenePlayTime::chooseLetter(int k) {
   setPicture(sketch, "playTime/Abc/3/ClipArt/" + std::to_string(k + 1) + ".png");
   setPicture(quizLetter, "playTime/Abc/1/" + std::to_string(k + 1) + ".png");
   if (k >= 1 && k <= 8) setPicture(pictureButtons[k], "playTime/Abc/2/26.png");
-  runAction(seq(delayTime(0.3), step(&GamePlayScenePlayTime::lettersGo),  //
-                delayTime(1.0), step(&GamePlayScenePlayTime::quizComes),  //
-                delayTime(1.0), step(&GamePlayScenePlayTime::armQuiz)));
-}
-
-void GamePlayScenePlayTime::lettersGo() {
-  mainPlays("abcGoes", "item-dragged.mp3");
-}
-
-void GamePlayScenePlayTime::quizComes() {
-  mainPlays("imgSelectComes", "pop_up_close.mp3");
-}
-
-void GamePlayScenePlayTime::armQuiz() {
-  pictureReady = true;
+  runBeats({{0.3, mainPlays("abcGoes", "item-dragged.mp3")},
+            {1.0, mainPlays("imgSelectComes", kPop)},
+            {1.0, arm(pictureReady)}});
 }
 
 void GamePlayScenePlayTime::choosePicture(int j) {
@@ -332,12 +271,12 @@ void GamePlayScenePlayTime::choosePicture(int j) {
   if (j == 0) {
     playEffect("5th scene/" + std::to_string(chosenLetter + 1) + ".mp3");
     playTimeline(rightTimeline, "anim1", false);
-    runAction(seq(delayTime(3.3), step(&GamePlayScenePlayTime::rightPictureShown)));
+    runBeats({{3.3, [this] { rightPictureShown(); }}});
     return;
   }
   playTimeline(wrongTimeline, "anim1", true);
   wrongMark->setPosition(kWrongMarkAt[static_cast<size_t>(j)]);
-  imgSelect->runAction(seq(delayTime(1.0), step(&GamePlayScenePlayTime::wrongPictureShown)));
+  imgSelect->runAction(beats({{1.0, [this] { wrongPictureShown(); }}}));
 }
 
 void GamePlayScenePlayTime::rightPictureShown() {
@@ -356,13 +295,12 @@ void GamePlayScenePlayTime::closeQuiz() {
   playEffect("selection.mp3");
   quizClose->stopAllActions();
   quizClose->setScale(1);
-  mainPlays("imgSelectGoes", "pop_up_close.mp3");
-  runAction(seq(delayTime(1.2), step(&GamePlayScenePlayTime::colouringComes),  //
-                delayTime(1.0), step(&GamePlayScenePlayTime::armColour)));
+  playMain("imgSelectGoes", kPop);
+  runBeats({{1.2, [this] { colouringComes(); }}, {1.0, [this] { armColour(); }}});
 }
 
 void GamePlayScenePlayTime::colouringComes() {
-  mainPlays("coloringComes", "pop_up_close.mp3");
+  playMain("coloringComes", kPop);
   setGridList(0);
 }
 
@@ -390,15 +328,14 @@ void GamePlayScenePlayTime::pickGridItem(int category, int number) {
   setPicture(flying, numbered(c.appliedFolder, number) + ".png");
   flying->setVisible(true);
   playEffect("completion.mp3");
-  flying->runAction(
-      seq(stage::moveTo(0.4, (this->*c.target)->position()), callFunc([this, category, number] {
-            const GridCategory& cat = kGridCategories[static_cast<size_t>(category)];
-            stage::Node* arrived = this->*cat.flying;
-            arrived->setVisible(false);
-            arrived->setPosition(kParked);
-            setPicture(this->*cat.target, numbered(cat.appliedFolder, number) + ".png");
-            gridItemArrives(category);
-          })));
+  flying->runAction(beats(stage::moveTo(0.4, (this->*c.target)->position()),
+                          {{0, [this, &c, flying, number, category] {
+                              flying->setVisible(false);
+                              flying->setPosition(kParked);
+                              setPicture(this->*c.target,
+                                         numbered(c.appliedFolder, number) + ".png");
+                              gridItemArrives(category);
+                            }}}));
 }
 
 // A colour waits to be brushed in (the layer keeps its opacity); a decoration or a sticker shows.
@@ -416,7 +353,7 @@ void GamePlayScenePlayTime::gridItemArrives(int category) {
     toolReady[2] = true;
     return;
   }
-  coloring->runAction(seq(delayTime(1.0), step(&GamePlayScenePlayTime::armColouringClose)));
+  coloring->runAction(beats({{1.0, [this] { armColouringClose(); }}}));
 }
 
 void GamePlayScenePlayTime::takeBrush() {
@@ -447,17 +384,17 @@ void GamePlayScenePlayTime::brushReleased() {
 }
 
 void GamePlayScenePlayTime::brushHome(bool done) {
-  brush->runAction(seq(stage::moveTo(0.4, kBrushHome), callFunc([this, done] {
-                         brush->setVisible(false);
-                         toolIcons[0]->setVisible(true);
-                         if (done) {
-                           playTimeline(coloringTimeline, "anim2", true);
-                           toolReady[1] = true;
-                         } else {
-                           brushReady = true;
-                           playTimeline(coloringTimeline, "anim1", true);
-                         }
-                       })));
+  glideHome(brush, kBrushHome, 0.4, [this, done] {
+    brush->setVisible(false);
+    toolIcons[0]->setVisible(true);
+    if (done) {
+      playTimeline(coloringTimeline, "anim2", true);
+      toolReady[1] = true;
+    } else {
+      brushReady = true;
+      playTimeline(coloringTimeline, "anim1", true);
+    }
+  });
 }
 
 void GamePlayScenePlayTime::armColouringClose() {
@@ -470,8 +407,8 @@ void GamePlayScenePlayTime::closeColouring() {
   coloringClose->stopAllActions();
   coloringClose->setScale(1);
   playEffect("selection.mp3");
-  mainPlays("coloringGoes", "pop_up_close.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlayScenePlayTime::resetScene)));
+  playMain("coloringGoes", kPop);
+  runBeats({{1.0, [this] { resetScene(); }}});
 }
 
 // Back to the start of the loop: the puzzle box calls again, the puzzle is taken apart and the
@@ -501,15 +438,4 @@ void GamePlayScenePlayTime::resetScene() {
   placedColor->setPosition(kPlacedColorStart);
   placedDeco->setPosition(kPlacedDecoStart);
   placedSticker->setPosition(kPlacedStickerStart);
-}
-
-// --- small helpers -------------------------------------------------------------------------------
-
-void GamePlayScenePlayTime::fireBurst() {
-  if (explosion_) explosion_->resetSystem();
-}
-
-void GamePlayScenePlayTime::mainPlays(const std::string& animation, const std::string& sound) {
-  playTimeline(mainTimeline_, animation, false);
-  playEffect(sound);
 }

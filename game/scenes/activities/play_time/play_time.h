@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "stage/node.h"
 
 namespace stage {
-class Scene;
 class Sprite;
 }  // namespace stage
 
@@ -35,12 +33,8 @@ class GamePlayScenePlayTime : public ActivityFrame {
   static constexpr int kPieces = play_time::kPieces;
   static constexpr int kTools = play_time::kTools;
 
-  // A new scene holding a new play-time layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlayScenePlayTime"; }
   uint32_t activityNumber() const override { return 5; }
-  void onEnter() override;
 
   // The grid's content (0 colours, 1 decorations, 2 stickers) is the frame's grid list; its page
   // is the frame's gridPage().
@@ -56,7 +50,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
 
  protected:
   bool buildContent() override;
-  std::vector<std::string> burstEmitterFiles() const override;
   stage::Timeline* mainTimeline() const override;
   TopBarLayout topBarLayout() const override { return TopBarLayout::PlayTime; }
   bool activityTouchBegan(stage::Vec2 point, const stage::Touch& touch) override;
@@ -84,23 +77,17 @@ class GamePlayScenePlayTime : public ActivityFrame {
   void openPuzzleBox();
   void puzzleChooserOpens();
   void choosePuzzle(int p);
-  void puzzleChooserGoes();
-  void puzzleBoardComes();
   void showStage(int stage);  // the pieces of `stage` come out, ready, and sway
   void swayStage(int stage);
   void dropPiece(int stage, int piece);
   void piecePlaced(int stage, int piece);
   void sendPieceHome(int stage, int piece);
-  void puzzleBoardGoes();
   void abcBoxCalls();
 
   // --- the alphabet quiz (play_time.cpp) ---------------------------------------------------------
   void openAbcBox();
   void lettersOpen();
   void chooseLetter(int k);
-  void lettersGo();
-  void quizComes();
-  void armQuiz();
   void choosePicture(int j);
   void rightPictureShown();
   void wrongPictureShown();
@@ -125,11 +112,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
   bool touchGrid(stage::Vec2 point);  // false when an arrow took the touch
   void moveBrush(stage::Vec2 point);
 
-  // --- small helpers -----------------------------------------------------------------------------
-  void fireBurst();
-  // The main timeline plays `animation` once, with `sound`.
-  void mainPlays(const std::string& animation, const std::string& sound);
-
   // --- state ---------------------------------------------------------------------------------
   bool puzzleBoxReady = true;
   bool puzzleChoiceReady = false;
@@ -153,8 +135,6 @@ class GamePlayScenePlayTime : public ActivityFrame {
   bool gameStarted = false;
 
   // --- nodes ---------------------------------------------------------------------------------
-  stage::Node* root_ = nullptr;  // "playTime.csb"
-  stage::Timeline* mainTimeline_ = nullptr;
   stage::Node* fan = nullptr;
   stage::Node* hand = nullptr;
   stage::Timeline* handTimeline = nullptr;
@@ -195,5 +175,4 @@ class GamePlayScenePlayTime : public ActivityFrame {
   stage::Node* placedDeco = nullptr;
   stage::Node* placedSticker = nullptr;  // "placedSticlker"
   stage::Node* brush = nullptr;
-  stage::ParticleEmitter* explosion_ = nullptr;
 };

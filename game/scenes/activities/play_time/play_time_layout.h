@@ -17,8 +17,6 @@ constexpr int kLetters = 26;
 constexpr int kQuizPictures = 9;
 constexpr int kTools = 3;  // 0 colour and brush, 1 decoration, 2 sticker
 
-constexpr stage::Vec2 kExplosionAt{380, 320};
-
 // Where piece i of every stage waits, in the tray on the left.
 constexpr std::array<stage::Vec2, kPieces> kPieceStarts = {
     {{170.98f, 544.46f}, {170.98f, 393.33f}, {170.98f, 243.84f}, {170.98f, 95.69f}}};
@@ -39,7 +37,6 @@ constexpr std::array<stage::Vec2, kQuizPictures> kWrongMarkAt = {{{0, 0},
 // The colouring grid: pictures N = 1..12 sit in row (N − 1) / 3 and these slots, in "coloring".
 constexpr std::array<stage::Vec2, 3> kGridSlots = {
     {{441.08f, 63.14f}, {581.38f, 63.14f}, {723.11f, 63.14f}}};
-constexpr int kGridItemZ = 3;
 
 constexpr stage::Vec2 kBrushHome{192.52f, 509.43f};
 constexpr stage::Vec2 kParked{1100, 1100};  // a flying picture waits off the board

@@ -65,12 +65,7 @@ bool GamePlayScenePlayTime::pickPiece(stage::Vec2 point) {
 // picture of the open grid is applied.
 bool GamePlayScenePlayTime::touchGrid(stage::Vec2 point) {
   if (turnGridPage(grid(), point)) return false;
-  for (int index = 0; index < kItemsPerList; ++index) {
-    for (int c = 0; c < kTools; ++c) {
-      stage::Node* item = grid().lists[static_cast<size_t>(c)][static_cast<size_t>(index)];
-      if (item->isVisible() && hits(item, point)) pickGridItem(c, index + 1);
-    }
-  }
+  if (const auto pick = grid().itemAt(point)) pickGridItem(pick->list, pick->number);
   return true;
 }
 

@@ -5,32 +5,30 @@
 #include <algorithm>
 
 #include "scenes/activities/room_cleaning/room_cleaning_layout.h"
+#include "shared/glide_home.h"
 #include "shared/rub_counter.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/particle_emitter.h"
-#include "stage/random.h"
 #include "stage/sprite.h"
 #include "stage/timeline.h"
 
 using namespace room;
-using stage::callFunc;
-using stage::delayTime;
 using stage::seq;
 
-std::shared_ptr<stage::Scene> GamePlaySceneRoomCleaning::createScene() {
-  return createSceneWithLayer<GamePlaySceneRoomCleaning>();
-}
-
-std::vector<std::string> GamePlaySceneRoomCleaning::burstEmitterFiles() const {
-  return {"particles/explosion.plist"};
-}
+// The box takes the toys, the dustbin the rubbish; a dropped item falls in with the container's
+// animation of that item.
+const GamePlaySceneRoomCleaning::Container GamePlaySceneRoomCleaning::kBox = {
+    &GamePlaySceneRoomCleaning::itemBoxTimeline, kBoxLandFrame, kIntoBox, "itemFalls",
+    "2nd scene/place_item_on_tray.mp3"};
+const GamePlaySceneRoomCleaning::Container GamePlaySceneRoomCleaning::kBin = {
+    &GamePlaySceneRoomCleaning::dustBinTimeline, kContainerRestFrame, kIntoBin, "anim",
+    "2nd scene/trow items in dustbin.mp3"};
 
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneRoomCleaning::buildContent() {
-  root_ = addMainSceneFile("roomCleaning.csb", mainTimeline_);
+  addMainSceneFile("roomCleaning.csb");
 
   findNodes();
   runTimelines();
@@ -103,18 +101,7 @@ void GamePlaySceneRoomCleaning::runTimelines() {
   decorTimeline = runSceneTimeline(decorArea, "roomDecoration.csb");
 }
 
-// --- entering ------------------------------------------------------------------------------------
-
-void GamePlaySceneRoomCleaning::onEnter() {
-  ActivityFrame::onEnter();
-  if (touchEmitter_) touchEmitter_->setLocalZOrder(6);
-  if (!burstEmitters_.empty()) {
-    explosion_ = burstEmitters_.front();
-    explosion_->setPosition(kExplosionAt);
-  }
-}
-
-// --- task 1: items into the box and the dustbin --------------------------------------------------
+// --- the items into the box and the dustbin ------------------------------------------------------
 
 // A picked item is drawn over the others until it lands or is back home.
 void GamePlaySceneRoomCleaning::pickBoxItem(int i) {
@@ -138,40 +125,40 @@ void GamePlaySceneRoomCleaning::pickBinItem(int j) {
 }
 
 void GamePlaySceneRoomCleaning::boxItemLands(int i) {
-  itemBoxTimeline->gotoFrameAndPause(kBoxLandFrame);
-  stage::Node* item = boxItems[i];
-  item->runAction(seq(stage::moveTo(0.3, kIntoBox), callFunc([this, i, item] {
-                        item->setVisible(false);
-                        item->setPosition(kParked);
-                        playTimeline(itemBoxTimeline, numbered("itemFalls", i), false);
-                        playEffect("2nd scene/place_item_on_tray.mp3");
-                      }),
-                      delayTime(0.6), callFunc([this, i] {
-                        playExpressionLine();
-                        placedItems[i]->setVisible(true);
-                        boxItemDone[i] = true;
-                        busy = false;
-                        burst();
-                        checkItemsDone(false);
-                      })));
+  itemLands(kBox, boxItems[i], i, [this, i] {
+    playExpressionLine();
+    placedItems[i]->setVisible(true);
+    boxItemDone[i] = true;
+    busy = false;
+    fireBurst();
+    checkItemsDone(false);
+  });
 }
 
 void GamePlaySceneRoomCleaning::binItemLands(int j) {
-  dustBinTimeline->gotoFrameAndPause(kContainerRestFrame);
-  stage::Node* item = binItems[j];
-  item->runAction(seq(stage::moveTo(0.3, kIntoBin), callFunc([this, j, item] {
-                        item->setVisible(false);
-                        item->setPosition(kParked);
-                        playTimeline(dustBinTimeline, numbered("anim", j), false);
-                        playEffect("2nd scene/trow items in dustbin.mp3");
-                      }),
-                      delayTime(0.6), callFunc([this, j] {
-                        playExpressionLine();
-                        binItemDone[j] = true;
-                        touchBlocked = false;
-                        burst();
-                        checkItemsDone(true);
-                      })));
+  itemLands(kBin, binItems[j], j, [this, j] {
+    playExpressionLine();
+    binItemDone[j] = true;
+    touchBlocked = false;
+    fireBurst();
+    checkItemsDone(true);
+  });
+}
+
+// The item slides into the container and falls in; 0.6 s later it counts.
+void GamePlaySceneRoomCleaning::itemLands(const Container& c, stage::Node* item, int n,
+                                          Cue counted) {
+  stage::Timeline* container = this->*c.timeline;
+  container->gotoFrameAndPause(c.landFrame);
+  item->runAction(beats(stage::moveTo(0.3, c.into), {{0,
+                                                      [this, &c, container, item, n] {
+                                                        item->setVisible(false);
+                                                        item->setPosition(kParked);
+                                                        playTimeline(container,
+                                                                     numbered(c.falls, n), false);
+                                                        playEffect(c.sound);
+                                                      }},
+                                                     {0.6, std::move(counted)}}));
 }
 
 // Let go away from its container, an item flies home; it can be picked again once it is there.
@@ -179,24 +166,24 @@ void GamePlaySceneRoomCleaning::boxItemFlysHome(int i) {
   boxItemReady[i] = false;
   itemBoxTimeline->gotoFrameAndPause(kContainerRestFrame);
   stage::Node* item = boxItems[i];
-  item->runAction(seq(stage::moveTo(0.5, boxItemHome[i]), callFunc([this, i, item] {
-                        busy = false;
-                        boxItemReady[i] = true;
-                        playTimeline(itemAreaTimeline, "itemsBlinking", true);
-                        item->setLocalZOrder(0);
-                      })));
+  glideHome(item, boxItemHome[i], 0.5, [this, i, item] {
+    busy = false;
+    boxItemReady[i] = true;
+    playTimeline(itemAreaTimeline, "itemsBlinking", true);
+    item->setLocalZOrder(0);
+  });
 }
 
 void GamePlaySceneRoomCleaning::binItemFlysHome(int j) {
   binItemReady[j] = false;
   dustBinTimeline->gotoFrameAndPause(kContainerRestFrame);
   stage::Node* item = binItems[j];
-  item->runAction(seq(stage::moveTo(0.5, binItemHome[j]), callFunc([this, j, item] {
-                        touchBlocked = false;
-                        playTimeline(itemAreaTimeline, "itemsBlinking", true);
-                        binItemReady[j] = true;
-                        item->setLocalZOrder(0);
-                      })));
+  glideHome(item, binItemHome[j], 0.5, [this, j, item] {
+    touchBlocked = false;
+    playTimeline(itemAreaTimeline, "itemsBlinking", true);
+    binItemReady[j] = true;
+    item->setLocalZOrder(0);
+  });
 }
 
 // Once all thirteen are in, the box and the dustbin leave and the broom comes. The closing voice,
@@ -210,22 +197,21 @@ void GamePlaySceneRoomCleaning::checkItemsDone(bool lastWasBinItem) {
   }
   playEffect(lastWasBinItem ? "2nd scene/much_better-01.mp3" : "2nd scene/all_set.mp3");
   const double broomWaits = lastWasBinItem ? 1.0 : 0.0;
-  dustBin->runAction(seq(delayTime(0.3),
-                         stage::ease(stage::Ease::BackIn, stage::moveBy(1.0, kBinLeaves)),
-                         callFunc([this] {
-                           playTimeline(mainTimeline_, "broomComes", false);
-                           playEffect("item-dragged.mp3");
-                         }),
-                         delayTime(broomWaits), callFunc([this] {
-                           playTimeline(mainTimeline_, "broomBlinks", true);
-                           dustPhase = true;
-                         })));
-  itemBox->runAction(
-      seq(delayTime(0.4), stage::ease(stage::Ease::BackIn, stage::moveBy(1.0, kBoxLeaves))));
+  dustBin->runAction(beats(stage::actionList(stage::delayTime(0.3), leaves(kBinLeaves)),
+                           {{0, mainPlays("broomComes", "item-dragged.mp3")},
+                            {broomWaits, [this] {
+                               playTimeline(mainTimeline_, "broomBlinks", true);
+                               dustPhase = true;
+                             }}}));
+  itemBox->runAction(seq(stage::delayTime(0.4), leaves(kBoxLeaves)));
 }
 
-// --- tasks 2 and 3: the broom
-// ----------------------------------------------------------------------
+// A container or the broom going away: a back-in move.
+stage::FiniteActionPtr GamePlaySceneRoomCleaning::leaves(stage::Vec2 by) {
+  return stage::ease(stage::Ease::BackIn, stage::moveBy(1.0, by));
+}
+
+// --- the broom over the dust, then the water -----------------------------------------------------
 
 void GamePlaySceneRoomCleaning::pickBroom(Patch patch) {
   busy = true;
@@ -258,7 +244,7 @@ bool GamePlaySceneRoomCleaning::sweep(Patch patch, stage::Vec2 point) {
   (patch == Patch::Dust ? dustPhase : waterPhase) = false;
   stopAllEffect();
   if (patch == Patch::Dust) {
-    burst();
+    fireBurst();
     if (broomSparkle) {
       broomSparkle->setVisible(false);
       broomSparkle->stopSystem();
@@ -269,28 +255,27 @@ bool GamePlaySceneRoomCleaning::sweep(Patch patch, stage::Vec2 point) {
 
 void GamePlaySceneRoomCleaning::dustSwept() {
   playEffect("2nd scene/great_job-05.mp3");
-  burst();
-  broom->runAction(seq(stage::moveTo(0.3, kBroomByWater), callFunc([this] {
-                         playTimeline(mainTimeline_, "broomBlinks2", true);
-                         waterPhase = true;
-                         rubLevel = 255;
-                       })));
+  fireBurst();
+  glideHome(broom, kBroomByWater, 0.3, [this] {
+    playTimeline(mainTimeline_, "broomBlinks2", true);
+    waterPhase = true;
+    rubLevel = 255;
+  });
 }
 
 void GamePlaySceneRoomCleaning::waterSwept() {
   playEffect("2nd scene/you_did_it.mp3");
-  burst();
-  broom->runAction(seq(stage::moveTo(0.3, kBroomByWater),
-                       stage::ease(stage::Ease::BackIn, stage::moveBy(1.0, kBroomLeaves)),
-                       callFunc([this] {
-                         broom->setVisible(false);
-                         playTimeline(mainTimeline_, "bedComes", false);
-                         playEffect("item-dragged.mp3");
-                       }),
-                       delayTime(1.0), callFunc([this] {
-                         playTimeline(bedTimeline, "anim0", true);
-                         bedPartReady[0] = true;
-                       })));
+  fireBurst();
+  broom->runAction(beats(stage::actionList(stage::moveTo(0.3, kBroomByWater), leaves(kBroomLeaves)),
+                         {{0,
+                           [this] {
+                             broom->setVisible(false);
+                             playMain("bedComes", "item-dragged.mp3");
+                           }},
+                          {1.0, [this] {
+                             playTimeline(bedTimeline, "anim0", true);
+                             bedPartReady[0] = true;
+                           }}}));
 }
 
 // Let go before the patch is clean, the broom goes back to its place and blinks again; rubLevel
@@ -300,15 +285,8 @@ void GamePlaySceneRoomCleaning::releaseBroom(Patch patch) {
   (onDust ? dustPhase : waterPhase) = false;
   busy = false;
   handTimeline->gotoFrameAndPause(0);
-  broom->runAction(
-      seq(stage::moveTo(0.5, onDust ? kBroomByDust : kBroomByWater), callFunc([this, onDust] {
-            playTimeline(mainTimeline_, onDust ? "broomBlinks" : "broomBlinks2", true);
-            (onDust ? dustPhase : waterPhase) = true;
-          })));
-}
-
-// --- small helpers -------------------------------------------------------------------------------
-
-void GamePlaySceneRoomCleaning::burst() {
-  if (explosion_) explosion_->resetSystem();
+  glideHome(broom, onDust ? kBroomByDust : kBroomByWater, 0.5, [this, onDust] {
+    playTimeline(mainTimeline_, onDust ? "broomBlinks" : "broomBlinks2", true);
+    (onDust ? dustPhase : waterPhase) = true;
+  });
 }

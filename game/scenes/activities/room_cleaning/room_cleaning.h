@@ -19,17 +19,12 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "shared/activity_frame.h"
 #include "stage/action.h"
 #include "stage/node.h"
-
-namespace stage {
-class Scene;
-}
 
 class GamePlaySceneRoomCleaning : public ActivityFrame {
  public:
@@ -43,12 +38,8 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   static constexpr int32_t kSweptBelow = 100;
   static constexpr int32_t kBrushedAbove = 180;
 
-  // A new scene holding a new room-cleaning layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneRoomCleaning"; }
   uint32_t activityNumber() const override { return 2; }
-  void onEnter() override;
 
   // First grid: 0 colours, 1 stickers; second grid: 0 wall, 1 floor, 2 toys, 3 lamp, 4 vase,
   // 5 frame. It is the frame's grid list, and the page is the frame's gridPage(): one value
@@ -61,8 +52,6 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
 
  protected:
   bool buildContent() override;
-  std::vector<std::string> burstEmitterFiles() const override;
-  stage::Timeline* mainTimeline() const override { return mainTimeline_; }
   bool activityBlocksTouch() const override { return touchBlocked; }
   bool activityTouchBegan(stage::Vec2 point, const stage::Touch& touch) override;
   void activityTouchMoved(stage::Vec2 point, const stage::Touch& touch) override;
@@ -81,20 +70,33 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   };
   static const std::array<DecorCategory, kDecorCategories> kDecorTable;
 
+  // The toy box or the dustbin.
+  struct Container {
+    stage::Timeline* GamePlaySceneRoomCleaning::*timeline;
+    int landFrame;      // the timeline waits here while an item falls in
+    stage::Vec2 into;   // a dropped item slides here first
+    const char* falls;  // followed by the item's number: its fall into the container
+    const char* sound;
+  };
+  static const Container kBox;
+  static const Container kBin;
+
   // --- building (room_cleaning.cpp) --------------------------------------------------------------
   void findNodes();
   void runTimelines();
   void createGridItems();  // room_cleaning_bed.cpp
 
-  // --- task 1: items into the box and the dustbin (room_cleaning.cpp) ---------------------------
+  // --- the items into the box and the dustbin (room_cleaning.cpp) --------------------------------
   void pickBoxItem(int i);
   void pickBinItem(int j);
   void boxItemLands(int i);
   void binItemLands(int j);
+  void itemLands(const Container& c, stage::Node* item, int n, Cue counted);
   void boxItemFlysHome(int i);
   void binItemFlysHome(int j);
   void checkItemsDone(bool lastWasBinItem);
-  // --- tasks 2 and 3: the broom ------------------------------------------------------------------
+  static stage::FiniteActionPtr leaves(stage::Vec2 by);
+  // --- the broom over the dust, then the water ---------------------------------------------------
   void pickBroom(Patch patch);
   // One move of the broom with the finger; true when this move swept the patch clean.
   bool sweep(Patch patch, stage::Vec2 point);
@@ -102,10 +104,10 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   void waterSwept();
   void releaseBroom(Patch patch);
 
-  // --- task 4: the bed parts (room_cleaning_bed.cpp) ---------------------------------------------
+  // --- the bed parts (room_cleaning_bed.cpp) -----------------------------------------------------
   void makeBedPart(int p);
   void bedPartMade(int p);
-  // --- task 5: colour and brush ------------------------------------------------------------------
+  // --- the new cover: colour and brush -----------------------------------------------------------
   void openColourGrid();
   void applyColour(int n);
   void takeBrush();
@@ -113,11 +115,10 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   bool brush(stage::Vec2 point);
   void brushDone();
   void releaseBrush();
-  // --- task 6: the sticker, then the bed goes and the decoration comes ---------------------------
+  // --- the sticker, then the bed goes and the decoration comes -----------------------------------
   void openStickerGrid();
   void applySticker(int n);
-  // --- task 7: decoration and the end
-  // --------------------------------------------------------------
+  // --- the room's decoration and the end ---------------------------------------------------------
   void openDecorGrid(int category);
   void applyDecoration(int category, int n);
   // The toys, the lamp, the vase and the frame fly from the grid before they take their place.
@@ -128,11 +129,7 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   // A visible grid picture took the touch.
   void touchGridPictures(stage::Vec2 point);
 
-  // --- small helpers -----------------------------------------------------------------------------
-  void burst();
-
-  // --- state (all set when the scene is built)
-  // ----------------------------------------------------
+  // --- state (all set when the scene is built) ---------------------------------------------------
   std::array<bool, kBoxItems> boxItemReady{};
   std::array<bool, kBinItems> binItemReady{};
   std::array<bool, kBoxItems> boxItemDone{};
@@ -157,10 +154,7 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   std::array<bool, kDecorCategories> decorButtonReady{};
   std::array<bool, kDecorCategories> decorDone{};
 
-  // --- nodes
-  // ----------------------------------------------------------------------------------------
-  stage::Node* root_ = nullptr;  // "roomCleaning.csb"
-  stage::Timeline* mainTimeline_ = nullptr;
+  // --- nodes -------------------------------------------------------------------------------------
   stage::Node* itemArea = nullptr;
   stage::Timeline* itemAreaTimeline = nullptr;
   stage::Node* itemBox = nullptr;
@@ -205,5 +199,4 @@ class GamePlaySceneRoomCleaning : public ActivityFrame {
   stage::Node* placedVase = nullptr;
   stage::Node* placedLamp = nullptr;
   stage::Node* placedFrame = nullptr;
-  stage::ParticleEmitter* explosion_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "scenes/activities/room_cleaning/room_cleaning.h"
 #include "scenes/activities/room_cleaning/room_cleaning_layout.h"
+#include "shared/glide_home.h"
 #include "shared/rub_counter.h"
 #include "shared/scene_files.h"
 #include "stage/actions.h"
@@ -11,17 +12,12 @@
 #include "stage/timeline.h"
 
 using namespace room;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
 
 namespace {
 
-constexpr int kGridItemZ = 3;
-
 // The first grid's two lists: colours, then stickers.
-constexpr std::array<const char*, 2> kFirstGridFolders = {"roomCleaning/grid1/Color/",
-                                                          "roomCleaning/grid1/Sticker/"};
+const std::vector<std::string> kFirstGridFolders = {"roomCleaning/grid1/Color/",
+                                                    "roomCleaning/grid1/Sticker/"};
 
 // Where a picked decoration flies before it takes its place in the room, and where it waits.
 struct Flight {
@@ -58,42 +54,21 @@ const std::array<GamePlaySceneRoomCleaning::DecorCategory,
 // Both grids are four rows of three pictures, numbered row by row; a page shows one row, and
 // only rows 0 to 2 are ever paged to, so pictures 10 to 12 wait hidden.
 void GamePlaySceneRoomCleaning::createGridItems() {
-  const auto fill = [](DecorationGrid& grid, stage::Node* parent,
-                       const std::array<stage::Vec2, 3>& slots,
-                       const std::vector<std::string>& folders) {
-    grid.panel->setVisible(false);
-    grid.up->setVisible(false);
-    grid.down->setVisible(false);
-    grid.pageSize = static_cast<int>(slots.size());
-    grid.lists.assign(folders.size(), {});
-    for (int number = 1; number <= kItemsPerList; ++number) {
-      for (size_t list = 0; list < folders.size(); ++list) {
-        auto item = stage::Sprite::create(numbered(folders[list], number) + ".png");
-        item->setPosition(slots[static_cast<size_t>(number - 1) % slots.size()]);
-        item->setVisible(false);
-        grid.lists[list].push_back(parent->add(item, kGridItemZ));
-      }
-    }
-  };
-  grid().panel = bedArea->require("grid2");
-  grid().up = bedArea->require("up");
-  grid().down = bedArea->require("down");
-  fill(grid(), bedArea, kFirstGridSlots, {kFirstGridFolders.begin(), kFirstGridFolders.end()});
-  grid1().panel = decorArea->require("grid");
-  grid1().up = decorArea->require("up");
-  grid1().down = decorArea->require("down");
-  std::vector<std::string> decorFolders;
-  for (const DecorCategory& c : kDecorTable) decorFolders.emplace_back(c.gridFolder);
-  fill(grid1(), decorArea, kSecondGridSlots, decorFolders);
+  grid().findIn(bedArea, "grid2");
+  grid().hide();
+  grid().fill(bedArea, kFirstGridFolders, kFirstGridSlots);
+  grid1().findIn(decorArea, "grid");
+  grid1().hide();
+  grid1().fill(decorArea, gridFolders(kDecorTable), kSecondGridSlots);
 }
 
-// --- task 4: the bed parts -----------------------------------------------------------------------
+// --- the bed parts -------------------------------------------------------------------------------
 
 void GamePlaySceneRoomCleaning::makeBedPart(int p) {
   bedPartReady[p] = false;
   playEffect("selection.mp3");
   playTimeline(bedTimeline, numbered("part", p), false);
-  runAction(seq(delayTime(1.0), callFunc([this, p] { bedPartMade(p); })));
+  runBeats({{1.0, [this, p] { bedPartMade(p); }}});
 }
 
 void GamePlaySceneRoomCleaning::bedPartMade(int p) {
@@ -108,7 +83,7 @@ void GamePlaySceneRoomCleaning::bedPartMade(int p) {
   colourButtonReady = true;
 }
 
-// --- task 5: colour and brush --------------------------------------------------------------------
+// --- the new cover: colour and brush -------------------------------------------------------------
 
 void GamePlaySceneRoomCleaning::openColourGrid() {
   colourButtonReady = false;
@@ -119,7 +94,7 @@ void GamePlaySceneRoomCleaning::openColourGrid() {
 
 void GamePlaySceneRoomCleaning::applyColour(int n) {
   gridFunOut();
-  burst();
+  fireBurst();
   setPicture(colouredCover, numbered("roomCleaning/Color1/", n) + ".png");
   playTimeline(bedTimeline, "anim3", true);
   brushPhase = true;
@@ -159,7 +134,7 @@ bool GamePlaySceneRoomCleaning::brush(stage::Vec2 point) {
   if (!done) return false;
   rubbing = false;
   stopAllEffect();
-  burst();
+  fireBurst();
   brushPhase = false;
   return true;
 }
@@ -167,14 +142,14 @@ bool GamePlaySceneRoomCleaning::brush(stage::Vec2 point) {
 // busy stays set until the sticker is on: nothing else needs it meanwhile.
 void GamePlaySceneRoomCleaning::brushDone() {
   stopAllEffect();
-  burst();
+  fireBurst();
   brushPhase = false;
-  brushTool->runAction(seq(stage::moveTo(0.3, kBrushHome), callFunc([this] {
-                             brushTool->setVisible(false);
-                             burst();
-                             playTimeline(bedTimeline, "anim4", true);
-                             stickerButtonReady = true;
-                           })));
+  glideHome(brushTool, kBrushHome, 0.3, [this] {
+    brushTool->setVisible(false);
+    fireBurst();
+    playTimeline(bedTimeline, "anim4", true);
+    stickerButtonReady = true;
+  });
 }
 
 // Let go early, the brush goes back; the two opacity levels keep their values.
@@ -182,15 +157,15 @@ void GamePlaySceneRoomCleaning::releaseBrush() {
   busy = false;
   brushPhase = false;
   handTimeline->gotoFrameAndPause(0);
-  brushTool->runAction(seq(stage::moveTo(0.3, kBrushHome), callFunc([this] {
-                             brushTool->setVisible(false);
-                             burst();
-                             playTimeline(bedTimeline, "anim3", true);
-                             brushPhase = true;
-                           })));
+  glideHome(brushTool, kBrushHome, 0.3, [this] {
+    brushTool->setVisible(false);
+    fireBurst();
+    playTimeline(bedTimeline, "anim3", true);
+    brushPhase = true;
+  });
 }
 
-// --- task 6: the sticker, then the made bed takes its place in the room --------------------------
+// --- the sticker, then the made bed takes its place in the room ----------------------------------
 
 void GamePlaySceneRoomCleaning::openStickerGrid() {
   stickerButtonReady = false;
@@ -201,40 +176,37 @@ void GamePlaySceneRoomCleaning::openStickerGrid() {
 
 void GamePlaySceneRoomCleaning::applySticker(int n) {
   gridFunOut();
-  burst();
+  fireBurst();
   setPicture(sticker, numbered("roomCleaning/Sticker1/", n) + ".png");
   sticker->setVisible(true);
   playEffect("2nd scene/color change sound.mp3");
   playExpressionLine();
-  burst();
-  const auto mainPlays = [this](const char* animation) {
-    return callFunc([this, animation] {
-      playTimeline(mainTimeline_, animation, false);
-      playEffect("item-dragged.mp3");
-    });
-  };
-  runAction(seq(delayTime(0.3), callFunc([this] {
-                  busy = false;
-                  seat->setVisible(true);
-                  seat->setOpacity(255);
-                  bedTimeline->gotoFrameAndPause(kStickerFrame);
-                }),
-                mainPlays("bedGoes"),                        //
-                delayTime(1.0), mainPlays("readyBedComes"),  //
-                delayTime(1.0), mainPlays("babiesCome"),     //
-                delayTime(1.0), callFunc([this] {
-                  playTimeline(babyTimelines[0], "expression2", true);
-                  playTimeline(babyTimelines[1], "laughing", true);
-                }),
-                delayTime(0.3), mainPlays("decorComes"),  //
-                delayTime(1.0), callFunc([this] {
-                  playTimeline(decorTimeline, "btnsAnim", true);
-                  decorButtonReady.fill(true);
-                })));
+  fireBurst();
+  const std::string dragged = "item-dragged.mp3";
+  runBeats({{0.3,
+             [this] {
+               busy = false;
+               seat->setVisible(true);
+               seat->setOpacity(255);
+               bedTimeline->gotoFrameAndPause(kStickerFrame);
+             }},
+            {0, mainPlays("bedGoes", dragged)},
+            {1.0, mainPlays("readyBedComes", dragged)},
+            {1.0, mainPlays("babiesCome", dragged)},
+            {1.0,
+             [this] {
+               playTimeline(babyTimelines[0], "expression2", true);
+               playTimeline(babyTimelines[1], "laughing", true);
+             }},
+            {0.3, mainPlays("decorComes", dragged)},
+            {1.0, [this] {
+               playTimeline(decorTimeline, "btnsAnim", true);
+               decorButtonReady.fill(true);
+             }}});
 }
 
-// --- task 7: decoration
-// ---------------------------------------------------------------------------
+// --- the room's decoration
+// ------------------------------------------------------------------------
 
 void GamePlaySceneRoomCleaning::openDecorGrid(int category) {
   setGridList(category);
@@ -249,7 +221,7 @@ void GamePlaySceneRoomCleaning::applyDecoration(int category, int n) {
   const std::string picture = numbered(c.appliedFolder, n) + ".png";
   gridFunOut1();
   if (category == kWall || category == kFloor) {
-    burst();
+    fireBurst();
     stage::Node* part = category == kWall ? wall : floor;
     setPicture(part, picture);
     if (category == kWall) {
@@ -262,9 +234,8 @@ void GamePlaySceneRoomCleaning::applyDecoration(int category, int n) {
   stage::Node* flyer = flyerOf(category);
   setPicture(flyer, picture);
   flyer->setVisible(true);
-  flyer->runAction(
-      seq(stage::moveTo(0.3, kFlights[static_cast<size_t>(category)].lands),
-          callFunc([this, category, picture] { decorationLands(category, picture); })));
+  flyer->runAction(beats(stage::moveTo(0.3, kFlights[static_cast<size_t>(category)].lands),
+                         {{0, [this, category, picture] { decorationLands(category, picture); }}}));
 }
 
 stage::Node* GamePlaySceneRoomCleaning::flyerOf(int category) const {
@@ -310,7 +281,7 @@ void GamePlaySceneRoomCleaning::decorationLands(int category, const std::string&
     lamp->setVisible(true);
     lampPart->setVisible(true);
   }
-  burst();
+  fireBurst();
   decorationApplied(category);
 }
 
@@ -333,41 +304,28 @@ void GamePlaySceneRoomCleaning::startEndChain() {
   decorTimeline->gotoFrameAndPlay(0, false);
   decorButtonReady.fill(false);
   gridFunOut1();
+  // The popup's sound is named without its ".mp3", as the game always has.
   decorArea->runAction(
-      seq(delayTime(0.3), stage::ease(stage::Ease::BackIn, stage::moveTo(0.5, kDecorAreaOut)),
-          callFunc([this] { playTimeline(mainTimeline_, "motherComes", false); }),  //
-          delayTime(1.0), callFunc([this] {
-            playTimeline(mainTimeline_, "popup", false);
-            playEffect("pop_up_close");
-          }),
-          delayTime(1.0), callFunc([this] { playEffect("2nd scene/popup 2.mp3"); }),  //
-          delayTime(1.0), callFunc([this] {
-            playTimeline(mainTimeline_, "popupGoes", false);
-            playEffect("pop_up_close");
-          }),
-          delayTime(1.0), callFunc([this] { showLevelEndOverlay(); })));
+      beats(stage::actionList(stage::delayTime(0.3),
+                              stage::ease(stage::Ease::BackIn, stage::moveTo(0.5, kDecorAreaOut))),
+            {{0, mainPlays("motherComes")},
+             {1.0, mainPlays("popup", "pop_up_close")},
+             {1.0, sound("2nd scene/popup 2.mp3")},
+             {1.0, mainPlays("popupGoes", "pop_up_close")},
+             {1.0, [this] { showLevelEndOverlay(); }}}));
 }
 
-// --- the grids
-// -------------------------------------------------------------------------------------
+// --- the grids -----------------------------------------------------------------------------------
 
-// Row by row; at each picture index the colours, the stickers, then the six decoration
-// categories. Only visible pictures answer, so only the page on show can be hit.
+// Only visible pictures answer, so only the page on show of the one grid on show can be hit.
 void GamePlaySceneRoomCleaning::touchGridPictures(stage::Vec2 point) {
-  for (int index = 0; index < kItemsPerList; ++index) {
-    const int n = index + 1;
-    for (size_t list = 0; list < grid().lists.size(); ++list) {
-      stage::Node* picture = grid().lists[list][static_cast<size_t>(index)];
-      if (!picture->isVisible() || !hits(picture, point)) continue;
-      if (list == 0) {
-        applyColour(n);
-      } else {
-        applySticker(n);
-      }
+  if (const auto pick = grid().itemAt(point)) {
+    if (pick->list == 0) {
+      applyColour(pick->number);
+    } else {
+      applySticker(pick->number);
     }
-    for (size_t list = 0; list < grid1().lists.size(); ++list) {
-      stage::Node* picture = grid1().lists[list][static_cast<size_t>(index)];
-      if (picture->isVisible() && hits(picture, point)) applyDecoration(static_cast<int>(list), n);
-    }
+  } else if (const auto decoration = grid1().itemAt(point)) {
+    applyDecoration(decoration->list, decoration->number);
   }
 }

@@ -10,7 +10,6 @@
 
 namespace room {
 
-constexpr stage::Vec2 kExplosionAt{380, 320};
 // An item that has gone into the box or the dustbin waits out of sight here.
 constexpr stage::Vec2 kParked{1100, 1100};
 constexpr stage::Vec2 kIntoBox{257.92f, 219.46f};

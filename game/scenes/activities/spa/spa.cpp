@@ -3,43 +3,18 @@
 
 #include "scenes/activities/spa/spa_layout.h"
 #include "shared/scene_files.h"
-#include "shared/scene_table.h"
 #include "stage/actions.h"
 #include "stage/particle_emitter.h"
-#include "stage/random.h"
 #include "stage/sprite.h"
 #include "stage/timeline.h"
 
 using namespace spa;
-using stage::callFunc;
-using stage::delayTime;
-using stage::seq;
-
-std::shared_ptr<stage::Scene> GamePlaySceneSpa::createScene() {
-  return createSceneWithLayer<GamePlaySceneSpa>();
-}
-
-namespace {
-// Where the frame keeps the bursts it made from the files below.
-constexpr size_t kNewExplosion = 0;
-constexpr size_t kExplosion = 1;
-}  // namespace
-
-std::vector<std::string> GamePlaySceneSpa::burstEmitterFiles() const {
-  return {"particles/explosionNew.plist", "particles/explosion.plist",
-          "particles/dressExplosion4.plist", "particles/dressExplosion3.plist",
-          "particles/dressExplosion2.plist"};
-}
 
 // --- building ------------------------------------------------------------------------------------
 
 bool GamePlaySceneSpa::buildContent() {
-  root_ = addMainSceneFile("spa.csb", mainTimeline_);
-
-  auto frame = stage::Sprite::create("captureFrame.png");
-  frame->setPosition(kScreenCentre);
-  frame->setVisible(false);
-  captureFrame_ = root_->add(frame, 5);
+  addMainSceneFile("spa.csb");
+  addCaptureFrame();
 
   findNodes();
   runTimelines();
@@ -108,44 +83,18 @@ void GamePlaySceneSpa::runTimelines() {
   indicatorTimeline = runSceneTimeline(indicator, "indi.csb");
 }
 
-// --- entering ------------------------------------------------------------------------------------
-
-void GamePlaySceneSpa::onEnter() {
-  ActivityFrame::onEnter();
-  // The spa's places for the frame's emitters: the explosion a little left of the centre, the
-  // finger's sparkle, its trail and the new explosion one layer up.
-  if (stage::ParticleEmitter* e =
-          placeEmittersAsInTheSpa(kNewExplosion, kExplosion, kExplosionAt)) {
-    explosion_ = e;
-  }
-}
-
 // --- the introduction ----------------------------------------------------------------------------
 
 void GamePlaySceneSpa::startIntroduction() {
-  runAction(seq(delayTime(0.3), step(&GamePlaySceneSpa::motherIntroduces),  //
-                delayTime(4.33), step(&GamePlaySceneSpa::kidButtonsCome),   //
-                delayTime(0.83), step(&GamePlaySceneSpa::firstKidBlinks)));
+  runBeats({{0.3, [this] { motherIntroduces(); }},
+            {4.33, plays(kidsTimeline, "btnsCome", "completion.mp3")},
+            {0.83, [this] { firstKidBlinks(); }}});
 }
 
 void GamePlaySceneSpa::motherIntroduces() {
   playTimeline(popupTimeline, "anim", false);
-  popup->runAction(seq(delayTime(0.5), step(&GamePlaySceneSpa::motherSpeaks),  //
-                       delayTime(2.5), step(&GamePlaySceneSpa::motherListens)));
-}
-
-void GamePlaySceneSpa::motherSpeaks() {
-  playTimeline(motherTimeline, "speaking", true);
-  playEffect("1st scene/popup 1.mp3");
-}
-
-void GamePlaySceneSpa::motherListens() {
-  playTimeline(motherTimeline, "motherAnim", true);
-}
-
-void GamePlaySceneSpa::kidButtonsCome() {
-  playTimeline(kidsTimeline, "btnsCome", false);
-  playEffect("completion.mp3");
+  popup->runAction(beats({{0.5, loops(motherTimeline, "speaking", "1st scene/popup 1.mp3")},
+                          {2.5, loops(motherTimeline, "motherAnim")}}));
 }
 
 void GamePlaySceneSpa::firstKidBlinks() {
@@ -164,15 +113,15 @@ void GamePlaySceneSpa::bringBabyIn(int i) {
   fireClick();
   if (i == 0) {
     playTimeline(mainTimeline_, "babyComes1", false);
-    runAction(seq(delayTime(1.0), step(&GamePlaySceneSpa::toolsArrive),  //
-                  delayTime(1.16), step(&GamePlaySceneSpa::babyCries),   //
-                  delayTime(1.33), step(&GamePlaySceneSpa::armDiaperRemoval)));
+    runBeats({{1.0, plays(toolsTimeline, "btnsCome", kPop)},
+              {1.16, [this] { babyCries(); }},
+              {1.33, [this] { armDiaperRemoval(); }}});
     return;
   }
   previousBabyGoes();
-  runAction(seq(delayTime(1.3), step(&GamePlaySceneSpa::babyArrives),  //
-                delayTime(1.0), step(&GamePlaySceneSpa::babySettles),  //
-                delayTime(1.33), step(&GamePlaySceneSpa::armDiaperRemoval)));
+  runBeats({{1.3, [this] { babyArrives(); }},
+            {1.0, [this] { babySettles(); }},
+            {1.33, [this] { armDiaperRemoval(); }}});
 }
 
 // Baby 1 leaves up through the main timeline, behind the tub's rim; babies 2 and 3 drop out in
@@ -180,18 +129,17 @@ void GamePlaySceneSpa::bringBabyIn(int i) {
 void GamePlaySceneSpa::previousBabyGoes() {
   const int previous = currentBaby - 1;
   if (previous == 0) {
-    playTimeline(mainTimeline_, "babyGoes1", false);
-    playEffect("pop_up_close.mp3");
+    playMain("babyGoes1", kPop);
     return;
   }
-  playEffect("pop_up_close.mp3");
+  playEffect(kPop);
   babies[previous]->runAction(stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kGone)));
   openTubFront();
 }
 
 void GamePlaySceneSpa::babyArrives() {
   if (currentBaby == 1) babies[0]->setVisible(false);
-  playEffect("pop_up_close.mp3");
+  playEffect(kPop);
   babies[currentBaby]->runAction(stage::ease(stage::Ease::BackOut, stage::moveTo(1.0, kSeat)));
   if (currentBaby == 1) openTubFront();
 }
@@ -199,11 +147,6 @@ void GamePlaySceneSpa::babyArrives() {
 void GamePlaySceneSpa::babySettles() {
   closeTubFront();
   babyCries();
-}
-
-void GamePlaySceneSpa::toolsArrive() {
-  playTimeline(toolsTimeline, "btnsCome", false);
-  playEffect("pop_up_close.mp3");
 }
 
 void GamePlaySceneSpa::babyCries() {
@@ -234,26 +177,12 @@ void GamePlaySceneSpa::takeDiaperOff() {
   playTimeline(mainTimeline_, "diaperRemoved1", false);
   babyDiaper[currentBaby]->setVisible(false);
   playEffect("1st scene/removing pamper.mp3");
-  runAction(seq(delayTime(1.0), step(&GamePlaySceneSpa::tissueComes),  //
-                delayTime(1.0), step(&GamePlaySceneSpa::armTissue)));
-}
-
-void GamePlaySceneSpa::tissueComes() {
-  playTimeline(mainTimeline_, "tissueComes1", false);
-  playEffect("pop_up_close.mp3");
-}
-
-void GamePlaySceneSpa::armTissue() {
-  tissueActive = true;
+  runBeats({{1.0, mainPlays("tissueComes1", kPop)}, {1.0, arm(tissueActive)}});
 }
 
 void GamePlaySceneSpa::tissueDone() {
-  tissue->runAction(seq(stage::moveTo(0.3, kTissueOut), step(&GamePlaySceneSpa::tissueGoes),  //
-                        delayTime(1.0), step(&GamePlaySceneSpa::armSoap)));
-}
-
-void GamePlaySceneSpa::tissueGoes() {
-  playTimeline(mainTimeline_, "tissueGoes1", false);
+  tissue->runAction(beats(stage::moveTo(0.3, kTissueOut),
+                          {{0, mainPlays("tissueGoes1")}, {1.0, [this] { armSoap(); }}}));
 }
 
 void GamePlaySceneSpa::armSoap() {
@@ -265,30 +194,25 @@ void GamePlaySceneSpa::armSoap() {
 }
 
 void GamePlaySceneSpa::pourSoap() {
-  soapButton->runAction(seq(stage::moveTo(0.3, kSoapPour),                        //
-                            delayTime(0.83), step(&GamePlaySceneSpa::soapPours),  //
-                            delayTime(1.5), step(&GamePlaySceneSpa::soapStops),   //
-                            delayTime(1.0), step(&GamePlaySceneSpa::armSponge)));
-}
-
-void GamePlaySceneSpa::soapPours() {
-  playTimeline(toolsTimeline, "soapPours", false);
-  playEffect("spa/drop.mp3", true);
-}
-
-void GamePlaySceneSpa::soapStops() {
-  stopAllEffect();
+  soapButton->runAction(beats(stage::moveTo(0.3, kSoapPour), {{0.83,
+                                                               [this] {
+                                                                 playTimeline(toolsTimeline,
+                                                                              "soapPours", false);
+                                                                 playEffect("spa/drop.mp3", true);
+                                                               }},
+                                                              {1.5, stopSounds()},
+                                                              {1.0, [this] { armSponge(); }}}));
 }
 
 void GamePlaySceneSpa::armSponge() {
-  fireExplosion();
+  fireBurst();
   playEffect("completion.mp3");
   playTimeline(toolsTimeline, "spongeBtnBlinks", true);
   spongeActive = true;
 }
 
 void GamePlaySceneSpa::spongeDone() {
-  spongeButton->runAction(seq(stage::moveTo(0.3, kSpongeHome), step(&GamePlaySceneSpa::armShower)));
+  spongeButton->runAction(beats(stage::moveTo(0.3, kSpongeHome), {{0, [this] { armShower(); }}}));
 }
 
 void GamePlaySceneSpa::armShower() {
@@ -300,7 +224,7 @@ void GamePlaySceneSpa::armShower() {
 }
 
 void GamePlaySceneSpa::showerDone() {
-  shower->runAction(seq(stage::moveTo(0.3, kShowerHome), step(&GamePlaySceneSpa::armTowel)));
+  shower->runAction(beats(stage::moveTo(0.3, kShowerHome), {{0, [this] { armTowel(); }}}));
 }
 
 void GamePlaySceneSpa::armTowel() {
@@ -312,8 +236,8 @@ void GamePlaySceneSpa::armTowel() {
 }
 
 void GamePlaySceneSpa::towelDone() {
-  towel->runAction(seq(stage::moveTo(0.3, kTowelHome), step(&GamePlaySceneSpa::powderComes),  //
-                       delayTime(1.0), step(&GamePlaySceneSpa::armPowder)));
+  towel->runAction(beats(stage::moveTo(0.3, kTowelHome),
+                         {{0, [this] { powderComes(); }}, {1.0, [this] { armPowder(); }}}));
 }
 
 void GamePlaySceneSpa::powderComes() {
@@ -334,13 +258,12 @@ void GamePlaySceneSpa::applyPowder() {
   playEffect("selection.mp3");
   playTimeline(mainTimeline_, "powderApplies1", false);
   playEffect("pwder.mp3", true);
-  babyPowder[currentBaby]->runAction(seq(delayTime(0.83), stage::fadeIn(1.33)));
-  runAction(seq(delayTime(2.83), step(&GamePlaySceneSpa::babyLaughs),  //
-                delayTime(1.0), step(&GamePlaySceneSpa::armDiaperButton)));
+  babyPowder[currentBaby]->runAction(stage::seq(stage::delayTime(0.83), stage::fadeIn(1.33)));
+  runBeats({{2.83, [this] { babyLaughs(); }}, {1.0, [this] { armDiaperButton(); }}});
 }
 
 void GamePlaySceneSpa::babyLaughs() {
-  fireExplosion();
+  fireBurst();
   stopAllEffect();
   playTimeline(babyTimelines[currentBaby], "laughing", true);
   playTimeline(mainTimeline_, "powderGoes1", false);
@@ -359,7 +282,7 @@ void GamePlaySceneSpa::armDiaperButton() {
 
 void GamePlaySceneSpa::nextBaby(int lastCategory) {
   if (currentBaby > 2) {
-    runAction(seq(delayTime(0.3), callFunc([this, lastCategory] { levelEnd(lastCategory); })));
+    runBeats({{0.3, [this, lastCategory] { levelEnd(lastCategory); }}});
     return;
   }
   ++currentBaby;
@@ -377,10 +300,6 @@ void GamePlaySceneSpa::levelEnd(int lastCategory) {
 
 void GamePlaySceneSpa::fireClick() {
   if (touchEmitter_) touchEmitter_->resetSystem();
-}
-
-void GamePlaySceneSpa::fireExplosion() {
-  if (explosion_) explosion_->resetSystem();
 }
 
 void GamePlaySceneSpa::pauseHandHint() {

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,21 +25,13 @@
 #include "stage/action.h"
 #include "stage/node.h"
 
-namespace stage {
-class Scene;
-}
-
 class GamePlaySceneSpa : public ActivityFrame {
  public:
   static constexpr int kBabies = 4;
   static constexpr int kCategories = 3;  // diaper colour, decoration, sticker
 
-  // A new scene holding a new spa layer.
-  static std::shared_ptr<stage::Scene> createScene();
-
   std::string typeName() const override { return "GamePlaySceneSpa"; }
   uint32_t activityNumber() const override { return 1; }
-  void onEnter() override;
 
   // The decoration grid's category is the frame's grid list; its page is the frame's gridPage().
   int gridCategory() const { return gridList(); }
@@ -52,8 +43,8 @@ class GamePlaySceneSpa : public ActivityFrame {
  protected:
   bool buildContent() override;
   void startIntroduction() override;
-  std::vector<std::string> burstEmitterFiles() const override;
-  stage::Timeline* mainTimeline() const override { return mainTimeline_; }
+  std::vector<std::string> burstEmitterFiles() const override { return spaBurstFiles(); }
+  EmitterPlaces emitterPlaces() const override { return EmitterPlaces::AsInTheSpa; }
   bool activityTouchBegan(stage::Vec2 point, const stage::Touch& touch) override;
   void activityTouchMoved(stage::Vec2 point, const stage::Touch& touch) override;
   void activityTouchEnded(stage::Vec2 point, const stage::Touch& touch) override;
@@ -85,31 +76,21 @@ class GamePlaySceneSpa : public ActivityFrame {
   void runTimelines();
   void createGridItems();  // spa_decoration.cpp
 
-  // --- chains (spa.cpp): the steps, in the order they come
-  // ----------------------------------------
+  // --- chains (spa.cpp): the steps, in the order they come --------------------------------------
   void motherIntroduces();
-  void motherSpeaks();
-  void motherListens();
-  void kidButtonsCome();
   void firstKidBlinks();
   void bringBabyIn(int i);
   void previousBabyGoes();
   void babyArrives();
   void babySettles();
-  void toolsArrive();
   void babyCries();
   void armDiaperRemoval();
   void openTubFront();
   void closeTubFront();
   void takeDiaperOff();
-  void tissueComes();
-  void armTissue();
   void tissueDone();
-  void tissueGoes();
   void armSoap();
   void pourSoap();
-  void soapPours();
-  void soapStops();
   void armSponge();
   void spongeDone();
   void armShower();
@@ -151,7 +132,6 @@ class GamePlaySceneSpa : public ActivityFrame {
   // The frame's hits() tests a box in its parent's space: the parents of every node the spa
   // tests sit at the layer's origin whenever it tests them.
   void fireClick();
-  void fireExplosion();
   void pauseHandHint();
   void loopHandHint();
 
@@ -219,9 +199,4 @@ class GamePlaySceneSpa : public ActivityFrame {
   int32_t currentBaby = 0;                // the baby in the tub, 0 to 3; only grows
   int32_t rubLevel = 255;                 // first rub counter
   stage::Node* showerParticle = nullptr;  // the shower's spray
-  stage::ParticleEmitter* explosion_ = nullptr;
-
-  stage::Node* root_ = nullptr;  // "spa.csb"
-  stage::Timeline* mainTimeline_ = nullptr;
-  stage::Node* captureFrame_ = nullptr;
 };

@@ -13,12 +13,6 @@
 
 using namespace spa;
 
-namespace {
-
-constexpr int kGridItemZ = 3;
-
-}  // namespace
-
 // Category i is the panel's button "btn" i + 1 and the frame's grid list i.
 const std::array<GamePlaySceneSpa::Category, GamePlaySceneSpa::kCategories>
     GamePlaySceneSpa::kCategoryTable = {{
@@ -33,20 +27,8 @@ const std::array<GamePlaySceneSpa::Category, GamePlaySceneSpa::kCategories>
 // Items are numbered row by row: number 3r + s + 1 is row r, slot s; a page shows one row. Only
 // rows 0 to 2 are ever paged to, so the pictures numbered 10 to 12 wait hidden.
 void GamePlaySceneSpa::createGridItems() {
-  grid().panel = decorationPanel->require("itemGrid");
-  grid().up = decorationPanel->require("up");
-  grid().down = decorationPanel->require("down");
-  grid().pageSize = static_cast<int>(gridSlots.size());
-  grid().lists.assign(kCategoryTable.size(), {});
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    const stage::Vec2 slot = gridSlots[static_cast<size_t>(number - 1) % gridSlots.size()];
-    for (size_t c = 0; c < kCategoryTable.size(); ++c) {
-      auto item = stage::Sprite::create(numbered(kCategoryTable[c].gridFolder, number) + ".png");
-      item->setPosition(slot);
-      item->setVisible(false);
-      grid().lists[c].push_back(decorationPanel->add(item, kGridItemZ));
-    }
-  }
+  grid().findIn(decorationPanel, "itemGrid");
+  grid().fill(decorationPanel, gridFolders(kCategoryTable), gridSlots);
 }
 
 void GamePlaySceneSpa::openDecorationPanel() {
@@ -54,8 +36,8 @@ void GamePlaySceneSpa::openDecorationPanel() {
   playEffect("selection.mp3");
   toolsTimeline->gotoFrameAndPause(kToolsRestFrame);
   decorationPanel->runAction(
-      stage::seq(stage::ease(stage::Ease::BackOut, stage::moveTo(0.5, kPanelOpen)),
-                 step(&GamePlaySceneSpa::panelIsOpen)));
+      beats(stage::ease(stage::Ease::BackOut, stage::moveTo(0.5, kPanelOpen)),
+            {{0, [this] { panelIsOpen(); }}}));
 }
 
 void GamePlaySceneSpa::panelIsOpen() {
@@ -73,13 +55,8 @@ bool GamePlaySceneSpa::touchDecorationPanel(stage::Vec2 point) {
   }
   // The arrows answer only while the grid shows, and keep the touch from going on.
   if (turnGridPage(grid(), point)) return false;
-  for (int number = 1; number <= kItemsPerList; ++number) {
-    for (int c = 0; c < kCategories; ++c) {
-      if (!categoryEnabled[c]) continue;
-      stage::Node* item = grid().lists[static_cast<size_t>(c)][static_cast<size_t>(number - 1)];
-      if (item->isVisible() && hits(item, point)) pickItem(c, number);
-    }
-  }
+  const auto pick = grid().itemAt(point);
+  if (pick && categoryEnabled[static_cast<size_t>(pick->list)]) pickItem(pick->list, pick->number);
   return true;
 }
 
@@ -98,7 +75,7 @@ void GamePlaySceneSpa::pickItem(int category, int number) {
   for (stage::Node* part : this->*c.babyPart) setPicture(part, picture);
 
   categoryChosen[static_cast<size_t>(category)] = true;
-  fireExplosion();
+  fireBurst();
   playEffect("completion.mp3");
   playExpressionLine();
 
@@ -110,6 +87,6 @@ void GamePlaySceneSpa::pickItem(int category, int number) {
   babyColoredDiaper[currentBaby]->setVisible(true);
   babyDecoration[currentBaby]->setVisible(true);
   babySticker[currentBaby]->setVisible(true);
-  decorationPanel->runAction(stage::seq(stage::moveTo(0.3, kPanelClosed),
-                                        stage::callFunc([this, category] { nextBaby(category); })));
+  decorationPanel->runAction(
+      beats(stage::moveTo(0.3, kPanelClosed), {{0, [this, category] { nextBaby(category); }}}));
 }

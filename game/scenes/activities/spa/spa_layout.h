@@ -9,8 +9,6 @@
 
 namespace spa {
 
-constexpr stage::Vec2 kScreenCentre{480, 320};
-constexpr stage::Vec2 kExplosionAt{380, 320};
 constexpr stage::Vec2 kSeat{616, 199};       // a baby in the tub
 constexpr stage::Vec2 kGone{216.78f, -400};  // a bathed baby drops out down here
 constexpr stage::Vec2 kTissueHome{350.75f, 191.42f};

@@ -107,7 +107,7 @@ void GamePlaySceneSpa::finishRubTask(RubTool tool, bool& active) {
   isDragging = false;
   rubbing = false;
   stopAllEffect();
-  fireExplosion();
+  fireBurst();
   if (rule.completionSound) playEffect("completion.mp3");
   if (rule.expressionLine) playExpressionLine();
 }
@@ -189,9 +189,9 @@ void GamePlaySceneSpa::activityTouchEnded(stage::Vec2, const stage::Touch&) {
 }
 
 void GamePlaySceneSpa::sendHome(const DraggedTool& t) {
-  (this->*t.tool)
-      ->runAction(stage::seq(stage::moveTo(0.3, t.home),  //
-                             stage::callFunc([this, &t] { waitAgain(t); })));
+  (this->*t.tool)->runAction(beats(stage::moveTo(0.3, t.home), {{0, [this, &t] {
+                                                                   waitAgain(t);
+                                                                 }}}));
 }
 
 // Back home, the task waits again; a tool of the tools panel blinks again among the others, and
