@@ -35,7 +35,7 @@ endif()
 
 # Scripts that cannot be read: a folder, a file without end, one that is not there.
 expect(STATUS 1 OUTPUT "cannot read \"${WORK_DIR}\": Is a directory" ARGS run ${WORK_DIR})
-expect(STATUS 1 OUTPUT "\"/dev/zero\" is larger than 1048576 bytes" ARGS run /dev/zero)
+expect(STATUS 1 OUTPUT "cannot read \"/dev/zero\": larger than 1048576 bytes" ARGS run /dev/zero)
 expect(STATUS 1 OUTPUT "cannot read \"${WORK_DIR}/none.script\": No such file"
        ARGS run ${WORK_DIR}/none.script)
 expect(STATUS 1 OUTPUT "cannot read \"${WORK_DIR}\": Is a directory"

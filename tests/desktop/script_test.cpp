@@ -76,6 +76,8 @@ std::string describe(const Command& c) {
       return "foreground";
     case Op::Shot:
       return "shot " + c.text;
+    case Op::Include:
+      return "include " + c.text;
   }
   return "?";
 }

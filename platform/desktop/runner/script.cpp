@@ -318,6 +318,13 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
     noArguments(Op::Foreground);
   } else if (word == "settings") {
     noArguments(Op::Settings);
+  } else if (word == "include") {
+    if (rest.empty()) {
+      command = invalid(number, "include needs a file name");
+      return true;
+    }
+    command.op = Op::Include;
+    command.text = rest;
   } else if (word == "shot") {
     if (rest.empty()) {
       command = invalid(number, "shot needs a file name");
@@ -331,7 +338,7 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
   return true;
 }
 
-std::vector<Command> parseScript(const std::string& text) {
+std::vector<Command> parseScript(const std::string& text, bool first) {
   std::vector<Command> commands;
   size_t begin = 0;
   int number = 0;
@@ -340,7 +347,7 @@ std::vector<Command> parseScript(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     ++number;
     Command command;
-    if (parseLine(text.substr(begin, end - begin), number, commands.empty(), command)) {
+    if (parseLine(text.substr(begin, end - begin), number, first && commands.empty(), command)) {
       commands.push_back(std::move(command));
     }
     begin = end + 1;
