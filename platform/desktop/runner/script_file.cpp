@@ -63,7 +63,8 @@ class Loader {
       return fail(command, "include loop: " + chain + file.shown);
     }
     std::string error;
-    const std::optional<std::string> text = readWholeFile(file.path.string(), kMaxScriptBytes, error);
+    const std::optional<std::string> text =
+        readWholeFile(file.path.string(), kMaxScriptBytes, error);
     if (!text) return fail(command, "cannot include \"" + file.shown + "\": " + error);
     add(*text, file);
   }

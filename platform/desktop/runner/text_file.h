@@ -11,8 +11,7 @@ namespace desktop {
 // The text of the file at `path`, at most `limit` bytes; nullopt with `error` set (the reason,
 // without the path: "No such file or directory", "Is a directory", "larger than 1048576 bytes")
 // when it cannot be read.
-std::optional<std::string> readWholeFile(const std::string& path, size_t limit,
-                                         std::string& error);
+std::optional<std::string> readWholeFile(const std::string& path, size_t limit, std::string& error);
 
 // Hands every line of the file at `path` to `line`, in order, without its "\n" (nor a "\r"
 // before it); the last line needs no "\n". At most `maxLine` bytes of a line are held: a longer
