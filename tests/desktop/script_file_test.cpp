@@ -59,8 +59,7 @@ const Case kCases[] = {
      {"1 frames 1", "2 w.script:1 error: window must be the first command"}},
     {"a missing file is an error at its include",
      {{"top.script", "frames 1\ninclude preludes/none.script\nframes 2\n"}},
-     {"1 frames 1",
-      "2 error: cannot include \"preludes/none.script\": No such file or directory",
+     {"1 frames 1", "2 error: cannot include \"preludes/none.script\": No such file or directory",
       "3 frames 2"}},
     {"a folder cannot be included",
      {{"top.script", "include sub\n"}, {"sub/a.script", "frames 1\n"}},
@@ -74,7 +73,9 @@ const Case kCases[] = {
     {"a script that includes itself",
      {{"top.script", "include top.script\n"}},
      {"1 error: include loop: top.script -> top.script"}},
-    {"an include needs a file", {{"top.script", "include\n"}}, {"1 error: include needs a file name"}},
+    {"an include needs a file",
+     {{"top.script", "include\n"}},
+     {"1 error: include needs a file name"}},
 };
 
 TEST(ScriptFileTest, IncludesArePlayedInPlace) {
