@@ -48,7 +48,7 @@ enum class Op {
   Dump,
   Settings,
   Shot,
-  Include,  // only from parseLine: loadScript puts the included commands in its place
+  Include,  // as parsed; loadScript (script_file.h) puts the included commands in its place
 };
 
 struct Command {
