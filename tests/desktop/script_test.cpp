@@ -181,6 +181,9 @@ const LineCase kLines[] = {
     {"background now", "error: background takes no arguments"},
     {"shot boot.png", "shot boot.png"},
     {"shot", "error: shot needs a file name"},
+    {"include preludes/hub.script", "include preludes/hub.script"},
+    {"  include  my walks/a.script  ", "include my walks/a.script"},
+    {"include", "error: include needs a file name"},
     // Anything else.
     {"jump 3", "error: unknown command \"jump\""},
     {"Wait 1", "error: unknown command \"Wait\""},

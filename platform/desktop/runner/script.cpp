@@ -208,6 +208,14 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
       command = invalid(number, word + " takes no arguments");
     }
   };
+  const auto fileName = [&](Op op) {
+    if (rest.empty()) {
+      command = invalid(number, word + " needs a file name");
+    } else {
+      command.op = op;
+      command.text = rest;
+    }
+  };
 
   if (word == "window") {
     if (!first) {
@@ -319,19 +327,9 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
   } else if (word == "settings") {
     noArguments(Op::Settings);
   } else if (word == "include") {
-    if (rest.empty()) {
-      command = invalid(number, "include needs a file name");
-      return true;
-    }
-    command.op = Op::Include;
-    command.text = rest;
+    fileName(Op::Include);
   } else if (word == "shot") {
-    if (rest.empty()) {
-      command = invalid(number, "shot needs a file name");
-      return true;
-    }
-    command.op = Op::Shot;
-    command.text = rest;
+    fileName(Op::Shot);
   } else {
     command = invalid(number, "unknown command \"" + word + "\"");
   }
