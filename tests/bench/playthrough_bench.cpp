@@ -14,8 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
+#include "runner/script_file.h"
 #include "sdl_offscreen.h"
 #include "stage/engine.h"
 #include "stage/scene.h"
@@ -45,11 +45,14 @@ double threadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::string scenarioText(const std::string& name) {
-  std::ifstream in(std::string(NURSERY_SCENARIO_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The commands of a scenario script, its includes in place.
+std::vector<desktop::Command> scenarioCommands(const std::string& name) {
+  std::string error;
+  std::optional<std::vector<desktop::Command>> commands =
+      desktop::loadScript(std::string(NURSERY_SCENARIO_DIR) + "/" + name, error);
+  if (!commands)
+    std::fprintf(stderr, "cannot read the scenario %s: %s\n", name.c_str(), error.c_str());
+  return commands ? std::move(*commands) : std::vector<desktop::Command>{};
 }
 
 // The running scene by the class of its first layer (scenes carry no name of their own).
@@ -60,8 +63,7 @@ std::string runningSceneName() {
   return typeid(layer).name();
 }
 
-void worstFrame(benchmark::State& state, const std::string& script) {
-  const std::vector<desktop::Command> commands = desktop::parseScript(script);
+void worstFrame(benchmark::State& state, const std::vector<desktop::Command>& commands) {
   const char* longFrames = std::getenv("NURSERY_BENCH_LONG_FRAMES");
   const bool printLong = longFrames != nullptr;
   const double longMs = printLong && std::atof(longFrames) > 0.0 ? std::atof(longFrames) : 3.0;
@@ -131,12 +133,12 @@ void worstFrame(benchmark::State& state, const std::string& script) {
 
 // The spa played from the launch through its four babies to the level end and its replay.
 void BM_SpaPlaythroughWorstFrame(benchmark::State& state) {
-  worstFrame(state, scenarioText("spa_play_to_replay.script"));
+  worstFrame(state, scenarioCommands("spa_play_to_replay.script"));
 }
 
 // The demo: the whole game, every scene it reaches.
 void BM_DemoWorstFrame(benchmark::State& state) {
-  worstFrame(state, desktop::demoScript());
+  worstFrame(state, desktop::parseScript(desktop::demoScript()));
 }
 
 }  // namespace

@@ -35,11 +35,27 @@ endif()
 
 # Scripts that cannot be read: a folder, a file without end, one that is not there.
 expect(STATUS 1 OUTPUT "cannot read \"${WORK_DIR}\": Is a directory" ARGS run ${WORK_DIR})
-expect(STATUS 1 OUTPUT "\"/dev/zero\" is larger than 1048576 bytes" ARGS run /dev/zero)
+expect(STATUS 1 OUTPUT "cannot read \"/dev/zero\": larger than 1048576 bytes" ARGS run /dev/zero)
 expect(STATUS 1 OUTPUT "cannot read \"${WORK_DIR}/none.script\": No such file"
        ARGS run ${WORK_DIR}/none.script)
 expect(STATUS 1 OUTPUT "cannot read \"${WORK_DIR}\": Is a directory"
        ARGS check ${SCRIPT} ${WORK_DIR})
+# A trace that cannot be written (a full disk) is named, and the status is 1, however the run went.
+string(REPLACE ".script" ".expect" EXPECT ${SCRIPT})
+set(full "cannot write the trace to \"/dev/full\": No space left on device")
+expect(STATUS 1 OUTPUT "${full}" ARGS run ${SCRIPT} --trace /dev/full)
+expect(STATUS 1 OUTPUT "${full}" ARGS check ${SCRIPT} ${EXPECT} --trace /dev/full)
+expect(STATUS 1 OUTPUT "${full}" ARGS demo --trace /dev/full)
+execute_process(COMMAND ${NURSERY} run ${SCRIPT} OUTPUT_FILE /dev/full RESULT_VARIABLE status
+                ERROR_VARIABLE out)
+if(NOT status EQUAL 1 OR NOT out MATCHES "cannot write the trace to standard output: No space")
+  list(APPEND failures "nursery run with its standard output full: status ${status}:\n${out}")
+endif()
+# A trace is read a line at a time: endless input is refused at its first line's cap.
+expect(STATUS 1 OUTPUT "cannot read \"/dev/zero\": line 1 is longer than 16777216 bytes"
+       ARGS expect /dev/zero ${EXPECT})
+expect(STATUS 1 OUTPUT "cannot read \"/dev/zero\": larger than 16777216 bytes"
+       ARGS expect ${EXPECT} /dev/zero)
 # No content pack: the folder looked in is named, and how to build one.
 foreach(command "run;${SCRIPT}" demo)
   expect(STATUS 1

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +108,43 @@ TEST(ExpectTest, ATraceLineThatIsNotJsonFails) {
       desktop::checkExpectations({R"({"ev":"scene"})", "garbage"}, 0, R"({"ev":"scene"})", "x");
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.report.find("trace line 2: not JSON"), std::string::npos) << result.report;
+}
+
+// The memory the process holds now, in KiB (VmRSS), or 0 where the system does not say.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+TEST(ExpectTest, ALongTraceIsMatchedAsItComesInFlatMemory) {
+  // 400,000 events (about 50 MB of trace): what the matcher holds must not grow with them.
+  constexpr int kEvents = 400000;
+  const auto event = [](int i) {
+    return "{\"t\":" + std::to_string(i / 30) + ".000,\"f\":" + std::to_string(i) +
+           R"(,"ev":"sound","file":"pop_up_close.mp3","loop":false,"padding":"abcdefghijklmnop"})";
+  };
+  desktop::ExpectMatcher matcher(
+      "{\"ev\":\"scene\",\"name\":\"Policy\"}\nnone {\"ev\":\"error\"}\n"
+      "{\"ev\":\"sound\",\"f\":399990}\nnone {\"ev\":\"sound\",\"loop\":true}",
+      "x");
+  matcher.feed(R"({"t":0.000,"f":0,"ev":"scene","name":"Policy"})");
+  const long before = residentKiB();
+  for (int i = 1; i < kEvents; ++i) matcher.feed(event(i));
+  const long grown = residentKiB() - before;
+  matcher.feed(R"({"t":20000.000,"f":600000,"ev":"sound","file":"a.mp3","loop":true})");
+  const desktop::ExpectResult result = matcher.finish(0);
+  // Only the lines a report quotes are kept: the one that breaks the last none.
+  EXPECT_EQ(result.report,
+            "x:4: trace line 400001 matches none {\"ev\":\"sound\",\"loop\":true}\n"
+            R"(  {"t":20000.000,"f":600000,"ev":"sound","file":"a.mp3","loop":true})");
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory aside for a while
+  EXPECT_LT(grown, 8 * 1024) << "KiB held for " << kEvents << " events";
+#else
+  (void)grown;
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/app_delegate.h"
 #include "runner/script.h"
+#include "runner/script_file.h"
 #include "runner/trace.h"
 #include "stage/application_service.h"
 #include "stage/engine.h"
@@ -129,12 +131,16 @@ class RunnerTest : public testing::Test {
 
   static Outcome play(const std::string& script, bool log = false,
                       const std::string& storeDir = "") {
+    return play(desktop::parseScript(script), log, storeDir);
+  }
+  static Outcome play(const std::vector<desktop::Command>& commands, bool log = false,
+                      const std::string& storeDir = "") {
     desktop::MemorySink sink;
     desktop::RunOptions options;
     options.log = log;
     options.storeDir = storeDir;
     Outcome outcome;
-    outcome.status = desktop::runScript(desktop::parseScript(script), options, sink);
+    outcome.status = desktop::runScript(commands, options, sink);
     outcome.events = sink.events();
     outcome.lines = sink.lines();
     return outcome;
@@ -350,6 +356,59 @@ TEST_F(RunnerTest, TouchCommandsOutOfTurnAreScriptErrors) {
     const Outcome outcome = play(c.script);
     EXPECT_EQ(outcome.status, desktop::kRunScriptError) << c.script;
     EXPECT_EQ(outcome.lines.back(), c.error) << c.script;
+  }
+}
+
+TEST_F(RunnerTest, AnErrorInAnIncludedFileNamesItsFileAndLine) {
+  g_build = buildStage;
+  g_onKey = [](stage::Node* layer, stage::KeyCode) { layer->require("ghost/arm"); };
+  testing_support::TempDir dir;
+  dir.writeText("preludes/walk.script", "frames 1\ntap panel/button\ntap nowhere\n");
+  dir.writeText("preludes/keys.script", "frames 1\nkey back\n");
+  dir.writeText("a.script", "frames 1\n# the walk\ninclude preludes/walk.script\n");
+  dir.writeText("b.script", "frames 1\ninclude preludes/keys.script\n");
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"a.script",
+       R"({"t":0.133,"f":4,"ev":"error","line":3,"message":"preludes/walk.script:3: no node at \"nowhere\""})"},
+      {"b.script",
+       R"({"t":0.067,"f":2,"ev":"error","line":2,"message":"preludes/keys.script:2: node not found: \"ghost/arm\" under \"\""})"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto commands = desktop::loadScript(dir.file(c.script), error);
+    ASSERT_TRUE(commands) << error;
+    const Outcome outcome = play(*commands);
+    EXPECT_EQ(outcome.status, desktop::kRunScriptError) << c.script;
+    EXPECT_EQ(outcome.lines.back(), c.error) << c.script;
+  }
+  // A script that comes from no file has nowhere to include from.
+  EXPECT_EQ(
+      play("frames 1\ninclude preludes/walk.script\n").lines.back(),
+      R"({"t":0.033,"f":1,"ev":"error","line":2,"message":"include needs a script read from a file"})");
+}
+
+TEST_F(RunnerTest, ATraceThatCannotBeWrittenStopsTheRun) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  desktop::JsonLinesSink file(full);
+  desktop::MemorySink memory;
+  desktop::FanOutSink sinks;
+  sinks.add(&memory);
+  sinks.add(&file);
+  // The launch's scene event is the first that cannot be written; no command after it is played.
+  EXPECT_EQ(desktop::runScript(desktop::parseScript("frames 1\ndump a\nframes 9\ndump b\n"),
+                               desktop::RunOptions{}, sinks),
+            0);
+  std::fclose(full);
+  EXPECT_TRUE(sinks.failed());
+  EXPECT_EQ(file.error(), ENOSPC);
+  ASSERT_FALSE(memory.events().empty());
+  for (const desktop::TraceEvent& event : memory.events()) {
+    EXPECT_NE(event.ev, "node");
+    EXPECT_LE(event.f, 1u);
   }
 }
 

@@ -76,6 +76,8 @@ std::string describe(const Command& c) {
       return "foreground";
     case Op::Shot:
       return "shot " + c.text;
+    case Op::Include:
+      return "include " + c.text;
   }
   return "?";
 }
@@ -179,6 +181,9 @@ const LineCase kLines[] = {
     {"background now", "error: background takes no arguments"},
     {"shot boot.png", "shot boot.png"},
     {"shot", "error: shot needs a file name"},
+    {"include preludes/hub.script", "include preludes/hub.script"},
+    {"  include  my walks/a.script  ", "include my walks/a.script"},
+    {"include", "error: include needs a file name"},
     // Anything else.
     {"jump 3", "error: unknown command \"jump\""},
     {"Wait 1", "error: unknown command \"Wait\""},

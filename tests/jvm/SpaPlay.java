@@ -62,12 +62,29 @@ final class SpaPlay {
   private static final Pattern COORDINATES = Pattern.compile("^(-?[0-9.]+),(-?[0-9.]+)$");
   private static final Pattern MOVE_COUNT = Pattern.compile("^(.*) x([0-9]+)$");
 
+  /**
+   * The script's lines with each {@code include FILE} replaced by that file's lines, FILE taken
+   * from the including file's folder, as the runner plays them.
+   */
+  static List<String> linesOf(Path script) throws IOException {
+    List<String> lines = new ArrayList<>();
+    for (String line : Files.readAllLines(script, StandardCharsets.UTF_8)) {
+      String trimmed = line.trim();
+      if (trimmed.startsWith("include ")) {
+        lines.addAll(linesOf(script.resolveSibling(trimmed.substring(8).trim())));
+      } else {
+        lines.add(line);
+      }
+    }
+    return lines;
+  }
+
   /** Reads the script, lets the runner find the targets, and keeps its trace's sound requests. */
   static SpaPlay prepare(Path script, Path nursery, String assetRoot, Path temp) throws IOException, InterruptedException {
     SpaPlay play = new SpaPlay();
     List<String> rewritten = new ArrayList<>();
     Deque<Slot> needPlaces = new ArrayDeque<>();
-    List<String> lines = Files.readAllLines(script, StandardCharsets.UTF_8);
+    List<String> lines = linesOf(script);
     for (int n = 0; n < lines.size(); n++) {
       String line = lines.get(n).trim();
       if (line.isEmpty() || line.startsWith("#")) continue;

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "runner/demo.h"
 #include "runner/expect.h"
 #include "runner/runner.h"
 #include "runner/script.h"
+#include "runner/script_file.h"
+#include "runner/text_file.h"
 #include "runner/trace.h"
 
 #ifndef NURSERY_ASSET_DIR
@@ -34,30 +35,71 @@ RunOptions runOptions(const CommandLine& line) {
   return run;
 }
 
-// Closes the trace file, if one was opened, when the command returns.
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);
+// The trace of a run going to a file or to standard output. Every write and flush of it is
+// checked (JsonLinesSink), and so is its close: a trace that is not whole is named.
+class TraceOutput {
+ public:
+  TraceOutput() = default;
+  TraceOutput(const TraceOutput&) = delete;
+  TraceOutput& operator=(const TraceOutput&) = delete;
+  ~TraceOutput() {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
   }
+
+  // Opens `path` for writing, or takes standard output when it is ""; false after a message
+  // naming the file when it cannot be opened.
+  bool open(const std::string& path) {
+    name_ = path.empty() ? "standard output" : "\"" + path + "\"";
+    file_ = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+      std::fprintf(stderr, "nursery: cannot write %s: %s\n", name_.c_str(), std::strerror(errno));
+      return false;
+    }
+    sink_ = std::make_unique<JsonLinesSink>(file_);
+    return true;
+  }
+
+  JsonLinesSink& sink() { return *sink_; }
+
+  // Flushes and closes the file; false after a message naming it when any of the trace was not
+  // written.
+  bool close() {
+    sink_->finish();
+    int error = sink_->error();
+    errno = 0;
+    const bool closed = file_ == stdout ? std::fflush(file_) == 0 && std::ferror(file_) == 0
+                                        : std::fclose(file_) == 0;
+    if (!closed && error == 0) error = errno != 0 ? errno : EIO;
+    if (file_ != stdout) file_ = nullptr;
+    if (error == 0) return true;
+    std::fprintf(stderr, "nursery: cannot write the trace to %s: %s\n", name_.c_str(),
+                 std::strerror(error));
+    return false;
+  }
+
+ private:
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<JsonLinesSink> sink_;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr openTrace(const std::string& path) {
-  FilePtr file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    std::fprintf(stderr, "nursery: cannot write \"%s\": %s\n", path.c_str(), std::strerror(errno));
-  }
-  return file;
-}
+// Hands each event of a run to the matcher as it happens: the trace is never held whole.
+class MatchingSink : public TraceSink {
+ public:
+  explicit MatchingSink(ExpectMatcher& matcher) : matcher_(matcher) {}
+  void write(const TraceEvent& event) override { matcher_.feed(formatEvent(event)); }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
+ private:
+  ExpectMatcher& matcher_;
+};
+
+// The commands of the script file at `path`, or nullopt after a message naming it.
+std::optional<std::vector<Command>> readScript(const std::string& path) {
+  std::string error;
+  std::optional<std::vector<Command>> commands = loadScript(path, error);
+  if (!commands)
+    std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), error.c_str());
+  return commands;
 }
 
 }  // namespace
@@ -78,44 +120,20 @@ bool checkContentPack(const std::string& dir) {
 }
 
 std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), std::strerror(errno));
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (text.size() + got > limit) {
-      std::fclose(file);
-      std::fprintf(stderr, "nursery: \"%s\" is larger than %zu bytes: too large to read\n",
-                   path.c_str(), limit);
-      return std::nullopt;
-    }
-    text.append(buffer, got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), std::strerror(error));
-    return std::nullopt;
-  }
+  std::string error;
+  std::optional<std::string> text = readWholeFile(path, limit, error);
+  if (!text) std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), error.c_str());
   return text;
 }
 
 int runCommand(const CommandLine& line) {
   const RunOptions run = runOptions(line);
-  const std::optional<std::string> script = readTextFile(line.positional(0), kMaxScriptBytes);
+  const std::optional<std::vector<Command>> script = readScript(line.positional(0));
   if (!script || !checkContentPack(run.assetRoot)) return kRunCannotStart;
-  FilePtr file;
-  if (line.has(kTraceOption.name)) {
-    file = openTrace(line.value(kTraceOption.name));
-    if (!file) return kRunCannotStart;
-  }
-  JsonLinesSink sink(file ? file.get() : stdout);
-  return runScript(parseScript(*script), run, sink);
+  TraceOutput trace;
+  if (!trace.open(line.value(kTraceOption.name))) return kRunCannotStart;
+  const int status = runScript(*script, run, trace.sink());
+  return trace.close() ? status : kRunCannotStart;
 }
 
 int demoCommand(const CommandLine& line) {
@@ -124,49 +142,64 @@ int demoCommand(const CommandLine& line) {
   SceneSummarySink summary(stdout);
   FanOutSink sinks;
   sinks.add(&summary);
-  FilePtr file;
-  std::unique_ptr<JsonLinesSink> traceSink;
-  if (line.has(kTraceOption.name)) {
-    file = openTrace(line.value(kTraceOption.name));
-    if (!file) return kRunCannotStart;
-    traceSink = std::make_unique<JsonLinesSink>(file.get());
-    sinks.add(traceSink.get());
+  TraceOutput trace;
+  const bool traced = line.has(kTraceOption.name);
+  if (traced) {
+    if (!trace.open(line.value(kTraceOption.name))) return kRunCannotStart;
+    sinks.add(&trace.sink());
   }
-  return runScript(parseScript(demoScript()), run, sinks);
+  const int status = runScript(parseScript(demoScript()), run, sinks);
+  return !traced || trace.close() ? status : kRunCannotStart;
 }
 
 int expectCommand(const CommandLine& line) {
-  const std::optional<std::string> trace = readTextFile(line.positional(0), kMaxTraceBytes);
-  const std::optional<std::string> expect = readTextFile(line.positional(1), kMaxTraceBytes);
-  if (!trace || !expect) return 1;
-  const ExpectResult result =
-      checkExpectations(splitLines(*trace), std::nullopt, *expect, line.positional(1));
+  const std::optional<std::string> expect = readTextFile(line.positional(1), kMaxExpectBytes);
+  if (!expect) return 1;
+  ExpectMatcher matcher(*expect, line.positional(1));
+  std::string error;
+  const bool read = forEachLine(
+      line.positional(0), kMaxTraceLineBytes,
+      [&matcher](const std::string& text) {
+        if (!text.empty()) matcher.feed(text);
+      },
+      error);
+  if (!read) {
+    std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", line.positional(0).c_str(),
+                 error.c_str());
+    return 1;
+  }
+  const ExpectResult result = matcher.finish(std::nullopt);
   if (!result.ok) std::fprintf(stderr, "%s\n", result.report.c_str());
   return result.ok ? 0 : 1;
 }
 
 int checkCommand(const CommandLine& line) {
   const RunOptions run = runOptions(line);
-  const std::optional<std::string> script = readTextFile(line.positional(0), kMaxScriptBytes);
-  const std::optional<std::string> expect = readTextFile(line.positional(1), kMaxTraceBytes);
+  const std::optional<std::vector<Command>> script = readScript(line.positional(0));
+  const std::optional<std::string> expect = readTextFile(line.positional(1), kMaxExpectBytes);
   if (!script || !expect || !checkContentPack(run.assetRoot)) return 1;
 
-  MemorySink memory;
-  const int status = runScript(parseScript(*script), run, memory);
-  const std::vector<std::string> lines = memory.lines();
+  ExpectMatcher matcher(*expect, line.positional(1));
+  MatchingSink matching(matcher);
+  FanOutSink sinks;
+  sinks.add(&matching);
+  TraceOutput copy;
   const std::string tracePath = line.value(kTraceOption.name);
   if (!tracePath.empty()) {
-    FilePtr file = openTrace(tracePath);
-    if (!file) return 1;
-    for (const std::string& text : lines) std::fprintf(file.get(), "%s\n", text.c_str());
+    if (!copy.open(tracePath)) return 1;
+    sinks.add(&copy.sink());
   }
-  const ExpectResult result = checkExpectations(lines, status, *expect, line.positional(1));
+  const int status = runScript(*script, run, sinks);
+  const bool copied = tracePath.empty() || copy.close();
+  const ExpectResult result = matcher.finish(status);
   if (!result.ok) {
     std::fprintf(stderr, "%s\n", result.report.c_str());
-    if (!tracePath.empty()) std::fprintf(stderr, "the whole trace: %s\n", tracePath.c_str());
+    if (!tracePath.empty() && copied) {
+      std::fprintf(stderr, "the whole trace: %s\n", tracePath.c_str());
+    }
     return 1;
   }
-  return 0;
+  return copied ? 0 : 1;
 }
 
 }  // namespace desktop

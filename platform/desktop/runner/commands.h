@@ -30,9 +30,10 @@ inline constexpr const char* kPackManifest = ".content-manifest";
 // folder was looked in and how to make one.
 bool checkContentPack(const std::string& dir);
 
-// The largest script a run reads, and the largest trace or expect file, in bytes.
-inline constexpr size_t kMaxScriptBytes = size_t{1} << 20;
-inline constexpr size_t kMaxTraceBytes = size_t{1} << 30;
+// The largest expect file read, in bytes. A trace is read a line at a time, whatever its length;
+// its longest line is kMaxTraceLineBytes (far beyond any event a run writes).
+inline constexpr size_t kMaxExpectBytes = size_t{16} << 20;
+inline constexpr size_t kMaxTraceLineBytes = size_t{16} << 20;
 
 // The text of the file at `path`, at most `limit` bytes; nullopt after a message naming the file
 // when it cannot be read (a folder, a missing file, one larger than the limit).

@@ -91,26 +91,48 @@ std::string evOf(const json_t* event) {
 
 }  // namespace
 
-ExpectResult checkExpectations(const std::vector<std::string>& traceLines,
-                               std::optional<int> status, const std::string& expectText,
-                               const std::string& expectName) {
-  ExpectResult result;
-  int wantStatus = 0;
-  bool expectParsed = false;
-  // A wrong exit status is told along with whatever else failed: it often explains it.
-  const auto failWith = [&](const std::string& report) {
-    result.ok = false;
-    result.report = report;
-    if (expectParsed && status && *status != wantStatus) {
-      if (!result.report.empty()) result.report += "\n";
-      result.report += expectName + ": the run ended with status " + std::to_string(*status) +
-                       ", expected " + std::to_string(wantStatus);
-    }
-    return result;
+class ExpectMatcher::State {
+ public:
+  State(const std::string& expectText, const std::string& expectName);
+  void feed(const std::string& traceLine);
+  ExpectResult finish(std::optional<int> status) const;
+
+ private:
+  // A none entry held until the next entry matches, with its first violation.
+  struct Pending {
+    const Entry* entry = nullptr;
+    size_t line = 0;  // the trace line that matches it; 0 = none yet
+    std::string text;
   };
 
-  // The expect file.
-  std::vector<Entry> entries;
+  // Takes the entries after the last one matched: the nones up to the next entry to find.
+  void advance();
+  // `report`, with the wrong exit status told along with it: it often explains the rest.
+  ExpectResult failWith(const std::string& report, std::optional<int> status) const;
+  std::string where(int line) const { return name_ + ":" + std::to_string(line) + ": "; }
+  std::string violation(const Pending& none) const {
+    return where(none.entry->line) + "trace line " + std::to_string(none.line) + " matches none " +
+           none.entry->text + "\n  " + none.text;
+  }
+
+  std::string name_;
+  std::vector<Entry> entries_;
+  int wantStatus_ = 0;
+  std::string expectError_;  // what is wrong with the expect file
+
+  size_t next_ = 0;                // the first entry not yet taken by advance()
+  const Entry* target_ = nullptr;  // the entry being looked for; null after the last
+  std::vector<Pending> nones_;     // the nones before it
+  std::vector<std::pair<size_t, std::string>> candidates_;  // lines shown when it is not found
+  size_t lines_ = 0;                                        // trace lines fed
+  size_t from_ = 1;       // the first trace line after the previous match
+  int previousLine_ = 0;  // the expect line of the previous match
+  std::string badLine_;   // the first trace line that is not a JSON object, as reported
+  std::string verdict_;   // a failure of the matching that nothing later can change
+};
+
+ExpectMatcher::State::State(const std::string& expectText, const std::string& expectName)
+    : name_(expectName) {
   size_t begin = 0;
   for (int number = 1; begin <= expectText.size(); ++number) {
     size_t end = expectText.find('\n', begin);
@@ -118,14 +140,14 @@ ExpectResult checkExpectations(const std::vector<std::string>& traceLines,
     const std::string line = trim(expectText.substr(begin, end - begin));
     begin = end + 1;
     if (line.empty() || line[0] == '#') continue;
-    const std::string where = expectName + ":" + std::to_string(number) + ": ";
     if (line.rfind("status", 0) == 0 && (line.size() == 6 || line[6] == ' ' || line[6] == '\t')) {
       const std::string value = trim(line.substr(6));
       if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
           value.size() > 3) {
-        return failWith(where + "status needs a number");
+        expectError_ = where(number) + "status needs a number";
+        return;
       }
-      wantStatus = std::stoi(value);
+      wantStatus_ = std::stoi(value);
       continue;
     }
     Entry entry;
@@ -137,71 +159,120 @@ ExpectResult checkExpectations(const std::vector<std::string>& traceLines,
     }
     std::string error;
     entry.pattern = parseObject(entry.text, error);
-    if (!entry.pattern) return failWith(where + error);
-    entries.push_back(std::move(entry));
-  }
-
-  expectParsed = true;
-
-  // The trace.
-  std::vector<JsonPtr> events;
-  for (size_t i = 0; i < traceLines.size(); ++i) {
-    std::string error;
-    JsonPtr event = parseObject(traceLines[i], error);
-    if (!event) return failWith("trace line " + std::to_string(i + 1) + ": " + error);
-    events.push_back(std::move(event));
-  }
-
-  size_t from = 0;       // the first event after the previous match
-  int previousLine = 0;  // the expect line of the previous match
-  std::vector<const Entry*> nones;
-  const auto checkNones = [&](size_t to) -> std::string {
-    for (const Entry* none : nones) {
-      for (size_t i = from; i < to; ++i) {
-        if (matches(none->pattern.get(), events[i].get())) {
-          return expectName + ":" + std::to_string(none->line) + ": trace line " +
-                 std::to_string(i + 1) + " matches none " + none->text + "\n  " + traceLines[i];
-        }
-      }
+    if (!entry.pattern) {
+      expectError_ = where(number) + error;
+      return;
     }
-    nones.clear();
-    return "";
-  };
+    entries_.push_back(std::move(entry));
+  }
+  advance();
+}
 
-  for (const Entry& entry : entries) {
+void ExpectMatcher::State::advance() {
+  nones_.clear();
+  candidates_.clear();
+  target_ = nullptr;
+  while (next_ < entries_.size() && target_ == nullptr) {
+    const Entry& entry = entries_[next_++];
     if (entry.none) {
-      nones.push_back(&entry);
-      continue;
+      nones_.push_back(Pending{&entry, 0, ""});
+    } else {
+      target_ = &entry;
     }
-    size_t found = from;
-    while (found < events.size() && !matches(entry.pattern.get(), events[found].get())) ++found;
-    if (found == events.size()) {
-      std::string report = expectName + ":" + std::to_string(entry.line) +
-                           ": no trace event matches " + entry.text + "\n  searched trace lines " +
-                           std::to_string(from + 1) + " to " + std::to_string(events.size());
-      if (previousLine > 0) {
-        report += " (after the match of line " + std::to_string(previousLine) + ")";
-      }
-      const std::string ev = evOf(entry.pattern.get());
-      size_t listed = 0;
-      for (size_t i = from; i < events.size() && listed < kMaxCandidates; ++i) {
-        if (!ev.empty() && evOf(events[i].get()) != ev) continue;
-        report += "\n  trace line " + std::to_string(i + 1) + ": " + traceLines[i];
-        ++listed;
-      }
-      return failWith(report);
-    }
-    const std::string violated = checkNones(found);
-    if (!violated.empty()) return failWith(violated);
-    from = found + 1;
-    previousLine = entry.line;
   }
-  const std::string violated = checkNones(events.size());
-  if (!violated.empty()) return failWith(violated);
+}
 
-  if (status && *status != wantStatus) return failWith("");
+void ExpectMatcher::State::feed(const std::string& traceLine) {
+  const size_t line = ++lines_;
+  // A trace line that is not an object fails the check wherever it stands.
+  if (!expectError_.empty() || !badLine_.empty()) return;
+  std::string error;
+  const JsonPtr event = parseObject(traceLine, error);
+  if (!event) {
+    badLine_ = "trace line " + std::to_string(line) + ": " + error;
+    return;
+  }
+  if (!verdict_.empty()) return;
+
+  if (target_ != nullptr && matches(target_->pattern.get(), event.get())) {
+    for (const Pending& none : nones_) {
+      if (none.line == 0) continue;
+      verdict_ = violation(none);
+      return;
+    }
+    from_ = line + 1;
+    previousLine_ = target_->line;
+    advance();
+    return;
+  }
+  for (Pending& none : nones_) {
+    if (none.line == 0 && matches(none.entry->pattern.get(), event.get())) {
+      none.line = line;
+      none.text = traceLine;
+    }
+  }
+  if (target_ != nullptr && candidates_.size() < kMaxCandidates) {
+    const std::string ev = evOf(target_->pattern.get());
+    if (ev.empty() || evOf(event.get()) == ev) candidates_.emplace_back(line, traceLine);
+  }
+}
+
+ExpectResult ExpectMatcher::State::failWith(const std::string& report,
+                                            std::optional<int> status) const {
+  ExpectResult result;
+  result.report = report;
+  if (expectError_.empty() && status && *status != wantStatus_) {
+    if (!result.report.empty()) result.report += "\n";
+    result.report += name_ + ": the run ended with status " + std::to_string(*status) +
+                     ", expected " + std::to_string(wantStatus_);
+  }
+  return result;
+}
+
+ExpectResult ExpectMatcher::State::finish(std::optional<int> status) const {
+  if (!expectError_.empty()) return failWith(expectError_, status);
+  if (!badLine_.empty()) return failWith(badLine_, status);
+  if (!verdict_.empty()) return failWith(verdict_, status);
+  if (target_ != nullptr) {
+    std::string report = where(target_->line) + "no trace event matches " + target_->text +
+                         "\n  searched trace lines " + std::to_string(from_) + " to " +
+                         std::to_string(lines_);
+    if (previousLine_ > 0) {
+      report += " (after the match of line " + std::to_string(previousLine_) + ")";
+    }
+    for (const auto& [line, text] : candidates_) {
+      report += "\n  trace line " + std::to_string(line) + ": " + text;
+    }
+    return failWith(report, status);
+  }
+  for (const Pending& none : nones_) {
+    if (none.line != 0) return failWith(violation(none), status);
+  }
+  if (status && *status != wantStatus_) return failWith("", status);
+  ExpectResult result;
   result.ok = true;
   return result;
+}
+
+ExpectMatcher::ExpectMatcher(const std::string& expectText, const std::string& expectName)
+    : state_(std::make_unique<State>(expectText, expectName)) {}
+
+ExpectMatcher::~ExpectMatcher() = default;
+
+void ExpectMatcher::feed(const std::string& traceLine) {
+  state_->feed(traceLine);
+}
+
+ExpectResult ExpectMatcher::finish(std::optional<int> status) {
+  return state_->finish(status);
+}
+
+ExpectResult checkExpectations(const std::vector<std::string>& traceLines,
+                               std::optional<int> status, const std::string& expectText,
+                               const std::string& expectName) {
+  ExpectMatcher matcher(expectText, expectName);
+  for (const std::string& line : traceLines) matcher.feed(line);
+  return matcher.finish(status);
 }
 
 }  // namespace desktop

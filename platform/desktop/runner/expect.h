@@ -10,6 +10,7 @@
 // member must be equal (numbers by value: 1 equals 1.0).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,29 @@ struct ExpectResult {
   std::string report;
 };
 
-// Checks `traceLines` (one JSON object each, as a run writes them) and the run's exit status
-// against the expect file's text; without a `status` (a trace read from a file) the status line
-// is not checked. `expectName` names the file in the report.
+// Matches a trace against an expect file as the trace's lines come, so memory stays flat
+// however long the trace: of the trace it keeps only the few lines a failure report quotes.
+class ExpectMatcher {
+ public:
+  // Reads the expect file's text; `expectName` names the file in the report.
+  ExpectMatcher(const std::string& expectText, const std::string& expectName);
+  ~ExpectMatcher();
+  ExpectMatcher(const ExpectMatcher&) = delete;
+  ExpectMatcher& operator=(const ExpectMatcher&) = delete;
+
+  // The trace's next line: one JSON object, as a run writes it (without the line end).
+  void feed(const std::string& traceLine);
+  // The trace has ended, and the run with `status`; without one (a trace read from a file) the
+  // expect file's status line is not checked.
+  ExpectResult finish(std::optional<int> status);
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
+
+// Checks `traceLines` and the run's exit status against the expect file's text (an
+// ExpectMatcher fed every line).
 ExpectResult checkExpectations(const std::vector<std::string>& traceLines,
                                std::optional<int> status, const std::string& expectText,
                                const std::string& expectName);

@@ -120,6 +120,9 @@ class Session::Impl {
   void play(const Command& command);
   // Writes an error event and stops the run with the script-error status.
   void fail(int line, const std::string& message);
+  // The message, about the command under way, led by where it comes from when that is an
+  // included file.
+  std::string sourced(const std::string& message) const;
   void launch();
   void installObservers();
 
@@ -143,7 +146,8 @@ class Session::Impl {
   std::unique_ptr<stage::HeadlessStage> stage_;
   AppDelegate app_;
   stage::Size window_{960, 640};
-  int line_ = 0;  // the command being played
+  int line_ = 0;        // the command being played
+  std::string source_;  // and its included file's line, if it comes from one
   bool launched_ = false;
   bool exited_ = false;
   bool failed_ = false;
@@ -162,10 +166,14 @@ void Session::Impl::fail(int line, const std::string& message) {
   if (stopped()) return;
   TraceEvent event = trace_.event("error");
   event.members.emplace_back("line", static_cast<int64_t>(line));
-  event.members.emplace_back("message", message);
+  event.members.emplace_back("message", sourced(message));
   trace_.write(event);
   failed_ = true;
   trace_.close();
+}
+
+std::string Session::Impl::sourced(const std::string& message) const {
+  return source_.empty() ? message : source_ + ": " + message;
 }
 
 void Session::Impl::installObservers() {
@@ -316,6 +324,9 @@ void Session::Impl::play(const Command& command) {
     case Op::Invalid:
       fail(command.line, command.message);
       break;
+    case Op::Include:  // a script parsed from text, its includes not read in
+      fail(command.line, kIncludeWithoutFile);
+      break;
     case Op::Window:
       break;  // taken before the stage was made
     case Op::Wait:
@@ -408,8 +419,9 @@ void Session::Impl::play(const Command& command) {
       TraceEvent event = trace_.event("error");
       event.members.emplace_back("line", static_cast<int64_t>(command.line));
       event.members.emplace_back(
-          "message", options_.screenshot ? "cannot write the screenshot \"" + command.text + "\""
-                                         : std::string(kShotUnavailable));
+          "message",
+          sourced(options_.screenshot ? "cannot write the screenshot \"" + command.text + "\""
+                                      : std::string(kShotUnavailable)));
       trace_.write(event);
       break;
     }
@@ -466,6 +478,7 @@ bool Session::Impl::open(stage::Size window) {
 void Session::Impl::execute(const Command& command) {
   if (!opened_ || finished_ || stopped()) return;
   line_ = command.line;
+  source_ = command.source;
   if (command.op != Op::Invalid && needsLaunch(command.op) && !launched_) {
     launch();
     if (stopped()) return;
@@ -478,6 +491,7 @@ int Session::Impl::finish() {
   if (finished_) return failed_ ? kRunScriptError : kRunOk;
   if (!stopped() && !launched_) {
     line_ = 0;  // the launch at the end of a script that never needed it
+    source_.clear();
     launch();
   }
   finished_ = true;
@@ -533,7 +547,7 @@ int runScript(const std::vector<Command>& commands, const RunOptions& options, T
   Session session(options, sink);
   if (!session.open(window)) return kRunCannotStart;
   for (const Command& command : commands) {
-    if (session.stopped()) break;
+    if (session.stopped() || sink.failed()) break;  // a trace that cannot be written is lost
     session.execute(command);
   }
   return session.finish();

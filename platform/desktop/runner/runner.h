@@ -71,8 +71,9 @@ class Session {
   std::unique_ptr<Impl> impl_;
 };
 
-// Plays `commands` (from parseScript) and returns the exit status. The run owns the engine while
-// it lasts: it resets it on entry and on exit.
+// Plays `commands` (from loadScript or parseScript) and returns the exit status. The run owns the
+// engine while it lasts: it resets it on entry and on exit. Once the sink has failed no further
+// command is played (the caller tells of the lost trace).
 int runScript(const std::vector<Command>& commands, const RunOptions& options, TraceSink& sink);
 
 }  // namespace desktop

@@ -208,6 +208,14 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
       command = invalid(number, word + " takes no arguments");
     }
   };
+  const auto fileName = [&](Op op) {
+    if (rest.empty()) {
+      command = invalid(number, word + " needs a file name");
+    } else {
+      command.op = op;
+      command.text = rest;
+    }
+  };
 
   if (word == "window") {
     if (!first) {
@@ -318,20 +326,17 @@ bool parseLine(const std::string& raw, int number, bool first, Command& command)
     noArguments(Op::Foreground);
   } else if (word == "settings") {
     noArguments(Op::Settings);
+  } else if (word == "include") {
+    fileName(Op::Include);
   } else if (word == "shot") {
-    if (rest.empty()) {
-      command = invalid(number, "shot needs a file name");
-      return true;
-    }
-    command.op = Op::Shot;
-    command.text = rest;
+    fileName(Op::Shot);
   } else {
     command = invalid(number, "unknown command \"" + word + "\"");
   }
   return true;
 }
 
-std::vector<Command> parseScript(const std::string& text) {
+std::vector<Command> parseScript(const std::string& text, bool first) {
   std::vector<Command> commands;
   size_t begin = 0;
   int number = 0;
@@ -340,7 +345,7 @@ std::vector<Command> parseScript(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     ++number;
     Command command;
-    if (parseLine(text.substr(begin, end - begin), number, commands.empty(), command)) {
+    if (parseLine(text.substr(begin, end - begin), number, first && commands.empty(), command)) {
       commands.push_back(std::move(command));
     }
     begin = end + 1;

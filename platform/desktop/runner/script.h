@@ -1,7 +1,9 @@
 // Replay scripts: one command a line (RUNNER.md lists the language).
 //
 // Parsing never fails as a whole: a line that is not a command becomes an Invalid command holding
-// the message, so the run can report it with its line number when it gets there.
+// the message, so the run can report it with its line number when it gets there. A script read
+// from a file (script_file.h) has its include commands replaced by the commands of the files
+// they name.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +48,17 @@ enum class Op {
   Dump,
   Settings,
   Shot,
+  Include,  // as parsed; loadScript (script_file.h) puts the included commands in its place
 };
 
 struct Command {
+  // The line of the script that was run: for a command of an included file, the line of the
+  // script's include that brought it in.
   int line = 0;
+  // "" for the script's own lines; for a command of an included file, that file (named from the
+  // script's folder) and its line there: "preludes/hub.script:3". Messages about the command
+  // start with it.
+  std::string source;
   Op op = Op::Invalid;
   std::string message;        // Invalid: what is wrong
   stage::Size window;         // Window
@@ -58,7 +67,7 @@ struct Command {
   Target target;              // Tap, Down, Move, Drag (from), Dump
   Target to;                  // Drag
   int keyCode = 0;            // Key
-  std::string text;           // Bridge: the message; Set: the key; Shot: the file
+  std::string text;           // Bridge: the message; Set: the key; Shot, Include: the file
   stage::SettingValue value;  // Set
 };
 
@@ -86,7 +95,13 @@ bool parseTarget(const std::string& text, Target& target, std::string& error);
 // command is accepted only when `first` is true (no command came before it).
 bool parseLine(const std::string& line, int number, bool first, Command& command);
 
-// Every command of `text`, in order; lines end with "\n" (a "\r" before it is dropped).
-std::vector<Command> parseScript(const std::string& text);
+// Every command of `text`, in order; lines end with "\n" (a "\r" before it is dropped). A window
+// command is taken only as the first command of the text, and only when `first` is true (no
+// command comes before the text). An include stays an Include command: a script read from a file
+// has them replaced by loadScript (script_file.h); played as it stands, one is a script error.
+std::vector<Command> parseScript(const std::string& text, bool first = true);
+
+// The message of an include command played without its file read in.
+inline constexpr const char* kIncludeWithoutFile = "include needs a script read from a file";
 
 }  // namespace desktop

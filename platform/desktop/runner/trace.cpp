@@ -1,5 +1,6 @@
 #include "runner/trace.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "stage/engine.h"
@@ -147,10 +148,22 @@ std::string formatEvent(const TraceEvent& event) {
   return out;
 }
 
+void JsonLinesSink::check(bool ok) {
+  if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
 void JsonLinesSink::write(const TraceEvent& event) {
+  if (failed()) return;
   const std::string line = formatEvent(event) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stream_);
-  std::fflush(stream_);
+  errno = 0;
+  check(std::fwrite(line.data(), 1, line.size(), stream_) == line.size());
+  if (!failed()) check(std::fflush(stream_) == 0);
+}
+
+void JsonLinesSink::finish() {
+  if (failed()) return;
+  errno = 0;
+  check(std::fflush(stream_) == 0);
 }
 
 std::vector<std::string> MemorySink::lines() const {
@@ -166,6 +179,13 @@ void FanOutSink::write(const TraceEvent& event) {
 
 void FanOutSink::finish() {
   for (TraceSink* sink : sinks_) sink->finish();
+}
+
+bool FanOutSink::failed() const {
+  for (const TraceSink* sink : sinks_) {
+    if (sink->failed()) return true;
+  }
+  return false;
 }
 
 TraceEvent Trace::event(const std::string& ev) const {

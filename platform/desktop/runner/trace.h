@@ -51,18 +51,28 @@ class TraceSink {
   virtual void write(const TraceEvent& event) = 0;
   // The run is over (also called just before the process exits on a content error).
   virtual void finish() {}
+  // An event could not be written: the trace is incomplete, and the run may as well stop.
+  virtual bool failed() const { return false; }
 };
 
-// One line per event to a stream, flushed after each line.
+// One line per event to a stream, flushed after each line. Every write and flush is checked:
+// after the first that fails nothing more is written, and failed() says so.
 class JsonLinesSink : public TraceSink {
  public:
   // Does not take ownership of `stream`.
   explicit JsonLinesSink(std::FILE* stream) : stream_(stream) {}
   void write(const TraceEvent& event) override;
-  void finish() override { std::fflush(stream_); }
+  void finish() override;
+  bool failed() const override { return error_ != 0; }
+  // The errno of the first write or flush that failed (EIO when the stream did not set one),
+  // or 0.
+  int error() const { return error_; }
 
  private:
+  void check(bool ok);
+
   std::FILE* stream_;
+  int error_ = 0;
 };
 
 // Keeps every event, for tests and the demo.
@@ -82,6 +92,7 @@ class FanOutSink : public TraceSink {
   void add(TraceSink* sink) { sinks_.push_back(sink); }
   void write(const TraceEvent& event) override;
   void finish() override;
+  bool failed() const override;
 
  private:
   std::vector<TraceSink*> sinks_;

@@ -1,0 +1,98 @@
+#include "runner/script_file.h"
+
+#include <filesystem>
+
+#include "runner/text_file.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file being read: the script, or a file it includes (maybe through others).
+struct File {
+  fs::path path;      // where it is read from
+  std::string shown;  // how messages name it: from the script's folder
+  int line = 0;       // the script's line that brought it in; 0 for the script itself
+  std::string identity;
+};
+
+// What tells two names of one file apart from two files: its canonical path where it has one.
+std::string identityOf(const fs::path& path) {
+  std::error_code failed;
+  fs::path canonical = fs::weakly_canonical(path, failed);
+  if (failed) canonical = fs::absolute(path, failed).lexically_normal();
+  return canonical.string();
+}
+
+class Loader {
+ public:
+  std::vector<Command> commands;
+
+  // Appends the commands of `text`, the contents of `file`, its includes in place.
+  void add(const std::string& text, const File& file) {
+    reading_.push_back(file);
+    for (Command& command : parseScript(text, commands.empty())) {
+      if (file.line != 0) {
+        command.source = file.shown + ":" + std::to_string(command.line);
+        command.line = file.line;
+      }
+      if (command.op == Op::Include) {
+        include(command, file);
+      } else {
+        commands.push_back(std::move(command));
+      }
+    }
+    reading_.pop_back();
+  }
+
+ private:
+  void include(const Command& command, const File& from) {
+    const fs::path written(command.text);
+    File file;
+    file.line = command.line;
+    file.path = written.is_absolute() ? written : from.path.parent_path() / written;
+    file.shown = (written.is_absolute() ? written : fs::path(from.shown).parent_path() / written)
+                     .lexically_normal()
+                     .generic_string();
+    file.identity = identityOf(file.path);
+    for (const File& open : reading_) {
+      if (open.identity != file.identity) continue;
+      std::string chain;
+      for (const File& each : reading_) chain += each.shown + " -> ";
+      return fail(command, "include loop: " + chain + file.shown);
+    }
+    std::string error;
+    const std::optional<std::string> text =
+        readWholeFile(file.path.string(), kMaxScriptBytes, error);
+    if (!text) return fail(command, "cannot include \"" + file.shown + "\": " + error);
+    add(*text, file);
+  }
+
+  void fail(const Command& include, const std::string& message) {
+    Command command;
+    command.line = include.line;
+    command.source = include.source;
+    command.op = Op::Invalid;
+    command.message = message;
+    commands.push_back(std::move(command));
+  }
+
+  std::vector<File> reading_;  // the script, then each file included from the one before
+};
+
+}  // namespace
+
+std::optional<std::vector<Command>> loadScript(const std::string& path, std::string& error) {
+  const std::optional<std::string> text = readWholeFile(path, kMaxScriptBytes, error);
+  if (!text) return std::nullopt;
+  File script;
+  script.path = path;
+  script.shown = script.path.filename().generic_string();
+  script.identity = identityOf(script.path);
+  Loader loader;
+  loader.add(*text, script);
+  return std::move(loader.commands);
+}
+
+}  // namespace desktop
