@@ -95,7 +95,7 @@ int sheetCommand(const CommandLine& line) {
   run.assetRoot = line.value(kAssetsOption.name, defaultAssetDir());
   run.storeDir = line.value(kStoreOption.name);
   const std::string scriptPath = line.positional(0), out = line.positional(1);
-  const std::optional<std::string> script = readTextFile(scriptPath, kMaxScriptBytes);
+  const std::optional<std::vector<Command>> script = readScript(scriptPath);
   if (!script || !checkContentPack(run.assetRoot)) return kRunCannotStart;
   stage::sdl::OffscreenRenderer offscreen(960, 640);
   if (!offscreen.ok()) {
@@ -123,7 +123,7 @@ int sheetCommand(const CommandLine& line) {
     return true;
   };
   NullSink sink;
-  const int status = runScript(parseScript(*script), run, sink);
+  const int status = runScript(*script, run, sink);
   std::string error;
   bool written = false;
   if (shots.empty()) {

@@ -93,7 +93,8 @@ class MatchingSink : public TraceSink {
   ExpectMatcher& matcher_;
 };
 
-// The commands of the script file at `path`, or nullopt after a message naming it.
+}  // namespace
+
 std::optional<std::vector<Command>> readScript(const std::string& path) {
   std::string error;
   std::optional<std::vector<Command>> commands = loadScript(path, error);
@@ -101,8 +102,6 @@ std::optional<std::vector<Command>> readScript(const std::string& path) {
     std::fprintf(stderr, "nursery: cannot read \"%s\": %s\n", path.c_str(), error.c_str());
   return commands;
 }
-
-}  // namespace
 
 std::string defaultAssetDir() {
   return NURSERY_ASSET_DIR;

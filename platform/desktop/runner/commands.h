@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runner/command_line.h"
+#include "runner/script.h"
 
 namespace desktop {
 
@@ -38,5 +40,9 @@ inline constexpr size_t kMaxTraceLineBytes = size_t{16} << 20;
 // The text of the file at `path`, at most `limit` bytes; nullopt after a message naming the file
 // when it cannot be read (a folder, a missing file, one larger than the limit).
 std::optional<std::string> readTextFile(const std::string& path, size_t limit);
+
+// The commands of the script file at `path`, its includes in place, or nullopt after a message
+// on the standard error stream naming the file.
+std::optional<std::vector<Command>> readScript(const std::string& path);
 
 }  // namespace desktop
