@@ -37,7 +37,7 @@ public final class BridgeHarness {
   private static final long CHILD_TIMEOUT_SECONDS = 180;
   // Rounds of the game's end (harness.endRounds overrides), each in a JVM of its own, so many at
   // once.
-  private static final int END_ROUNDS = 12;
+  private static final int END_ROUNDS = 20;
   private static final int END_ROUNDS_AT_ONCE = 3;
 
   private BridgeHarness() {}
