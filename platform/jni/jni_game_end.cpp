@@ -65,8 +65,10 @@ void bindGameEnd(JNIEnv* env, jclass bridgeClass) {
   jmethodID finish = env->GetStaticMethodID(bridgeClass, kFinishMethod, kFinishSignature);
   if (finish == nullptr) {
     env->ExceptionClear();
-    stage::logf(kTag, "the bridge class has no static %s%s; the game ends without finishing the "
-                "activity", kFinishMethod, kFinishSignature);
+    stage::logf(kTag,
+                "the bridge class has no static %s%s; the game ends without finishing the "
+                "activity",
+                kFinishMethod, kFinishSignature);
     return;
   }
   g_bridgeClass = bridgeClass;

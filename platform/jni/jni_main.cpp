@@ -371,51 +371,51 @@ jstring JNICALL nativeSettingString(JNIEnv* env, jclass, jstring key, jstring fa
   });
 }
 
-// Common part of the setters: the key and the store, or false (logged) when the write can't be
-// made. A setter commits its write before it returns (see the top of the file).
-bool writeTarget(JNIEnv* env, const char* entry, jstring key, std::string& name,
-                 stage::SettingsStore*& store) {
-  store = usableStore();
-  if (key == nullptr || store == nullptr) {
-    stage::logf(kTag, "%s: %s; write dropped", entry, key == nullptr ? "null key" : "before init");
-    return false;
-  }
-  return fromJava(env, key, name);
+// Common part of the setters: finds the key and the store (a write that can't be made is logged
+// and dropped), lets `write` make the write, and commits it before the entry returns (see the top
+// of the file). `write(store, key)` returns false when it made none.
+template <typename Write>
+void setSetting(JNIEnv* env, const char* entry, jstring key, Write&& write) {
+  guarded(env, entry, [&] {
+    stage::SettingsStore* store = usableStore();
+    if (key == nullptr || store == nullptr) {
+      stage::logf(kTag, "%s: %s; write dropped", entry,
+                  key == nullptr ? "null key" : "before init");
+      return;
+    }
+    std::string name;
+    if (fromJava(env, key, name) && write(*store, name)) store->commit();
+  });
 }
 
 void JNICALL nativeSetSettingBool(JNIEnv* env, jclass, jstring key, jboolean value) {
-  guarded(env, "nativeSetSettingBool", [&] {
-    std::string name;
-    stage::SettingsStore* store = nullptr;
-    if (!writeTarget(env, "nativeSetSettingBool", key, name, store)) return;
-    store->setBool(name, value == JNI_TRUE);
-    store->commit();
-  });
+  setSetting(env, "nativeSetSettingBool", key,
+             [&](stage::SettingsStore& store, const std::string& name) {
+               store.setBool(name, value == JNI_TRUE);
+               return true;
+             });
 }
 
 void JNICALL nativeSetSettingInt(JNIEnv* env, jclass, jstring key, jint value) {
-  guarded(env, "nativeSetSettingInt", [&] {
-    std::string name;
-    stage::SettingsStore* store = nullptr;
-    if (!writeTarget(env, "nativeSetSettingInt", key, name, store)) return;
-    store->setInt(name, value);
-    store->commit();
-  });
+  setSetting(env, "nativeSetSettingInt", key,
+             [&](stage::SettingsStore& store, const std::string& name) {
+               store.setInt(name, value);
+               return true;
+             });
 }
 
 void JNICALL nativeSetSettingString(JNIEnv* env, jclass, jstring key, jstring value) {
-  guarded(env, "nativeSetSettingString", [&] {
-    std::string name, text;
-    stage::SettingsStore* store = nullptr;
-    if (value == nullptr) {
-      stage::log(kTag, "nativeSetSettingString: null value; write dropped");
-      return;
-    }
-    if (!writeTarget(env, "nativeSetSettingString", key, name, store)) return;
-    if (!fromJava(env, value, text)) return;
-    store->setString(name, text);
-    store->commit();
-  });
+  setSetting(env, "nativeSetSettingString", key,
+             [&](stage::SettingsStore& store, const std::string& name) {
+               std::string text;
+               if (value == nullptr) {
+                 stage::log(kTag, "nativeSetSettingString: null value; write dropped");
+                 return false;
+               }
+               if (!fromJava(env, value, text)) return false;
+               store.setString(name, text);
+               return true;
+             });
 }
 
 // Sends message `name` (no parameters) from a new native thread and waits for that thread: lets
