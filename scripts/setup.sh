@@ -7,9 +7,10 @@
 #          and its fuzzing runtime, clang-format, Xvfb and xdotool for the window test, EGL and
 #          GLES for the phone's renderer on Mesa), and the arm64 check's tools
 #   arm64: the arm64 check's tools (scripts/arm64_check.sh): the cross compiler, qemu-user and
-#          the arm64 libraries (the arm64 architecture is added to dpkg for them), and an arm64
-#          JVM: Debian's arm64 OpenJDK unpacked into build-jdk-arm64/ (not installed: it runs
-#          under qemu-user)
+#          the arm64 libraries (the arm64 architecture is added to dpkg for them; Mesa's EGL
+#          and software GL for the surface harness, the test libraries for configuring the
+#          tests), and an arm64 JVM: Debian's arm64 OpenJDK unpacked into build-jdk-arm64/ (not
+#          installed: it runs under qemu-user)
 set -euo pipefail
 
 purpose=${1:-all}
@@ -28,7 +29,8 @@ if [ "$purpose" = test ] || [ "$purpose" = all ]; then
 fi
 arm64_packages=(g++-aarch64-linux-gnu qemu-user libjansson-dev:arm64 libsqlite3-dev:arm64
                 libpng-dev:arm64 zlib1g-dev:arm64 libgles-dev:arm64 libegl-dev:arm64
-                libc6:arm64 zlib1g:arm64 libstdc++6:arm64 libgcc-s1:arm64)
+                libc6:arm64 zlib1g:arm64 libstdc++6:arm64 libgcc-s1:arm64
+                libgtest-dev:arm64 libbenchmark-dev:arm64 libegl-mesa0:arm64 libgl1-mesa-dri:arm64)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
