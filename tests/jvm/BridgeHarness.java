@@ -1,7 +1,4 @@
-import java.io.BufferedReader;
 import java.io.IOException;
-import java.io.InputStream;
-import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -10,7 +7,6 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
-import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.stream.Stream;
 import org.nursery.game.NativeBridge;
@@ -23,8 +19,11 @@ import org.nursery.game.NativeEngine;
  * last two being the store links the library was built with. The checks run in a second JVM
  * (started with -Xcheck:jni) so that this process can read what the native side writes to
  * standard error: the log lines, the parser's "error: on line" reports and the VM's JNI warnings.
- * Exit code 0 and "jvm harness: N checks passed" on success; otherwise the failing check is printed
- * and the exit code is 1.
+ * Then more JVMs play the game's end while another thread calls in (GameEndRound, a JVM per
+ * round: the game ends once per process; the system property harness.endRounds sets how many),
+ * and are killed right after settings writes (DurableWrite). Children are started as ChildJvm
+ * says (harness.launcher). Exit code 0 and "jvm harness: N checks passed" on success; otherwise
+ * the failing check is printed and the exit code is 1.
  */
 public final class BridgeHarness {
   private static final String WORKER = "--worker";
@@ -35,7 +34,7 @@ public final class BridgeHarness {
   private static final String QUIET_REGION = "two threads";
   private static final long WORKER_TIMEOUT_SECONDS = 240;
   private static final long CHILD_TIMEOUT_SECONDS = 180;
-  // Rounds of the game's end (harness.endRounds overrides), each in a JVM of its own, so many at
+  // Rounds of the game's end (harness.endRounds overrides), each in a JVM of its own, a few at
   // once.
   private static final int END_ROUNDS = 20;
   private static final int END_ROUNDS_AT_ONCE = 3;
@@ -114,7 +113,9 @@ public final class BridgeHarness {
   // shown and the check fails.
   private static void checkChild(Checker c, ChildJvm child, int exit, String lastLinePrefix, String what) {
     String complaint = child.jniComplaint();
-    String crash = child.out().stream().filter(l -> l.contains("A fatal error has been detected")).findFirst().orElse(null);
+    List<String> all = child.out();
+    all.addAll(child.err());
+    String crash = all.stream().filter(l -> l.contains("A fatal error has been detected")).findFirst().orElse(null);
     boolean ok = exit == 0 && child.lastLine().startsWith(lastLinePrefix) && complaint == null && crash == null;
     if (!ok) {
       child.out().forEach(l -> System.out.println("| " + l));
