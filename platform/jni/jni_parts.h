@@ -17,7 +17,7 @@ void throwToJava(JNIEnv* env, const char* entry, const char* message);
 
 // Whether the game has ended: the player confirmed leaving (ApplicationService::end). From then on
 // every native entry returns at once, on whatever thread it is called, without touching the
-// engine; the engine is never torn down under a thread that is still inside it.
+// engine; the end itself tears nothing down, so a call already inside the engine finishes safely.
 bool gameEnded();
 
 // Finds the bridge class's static finishActivity()V (a missing one is logged: the game then ends
