@@ -109,10 +109,12 @@ class JavaFileSource final : public stage::FileSource {
   }
 };
 
-void JNICALL nativeUseJavaAssets(JNIEnv*, jclass) {
-  stage::files().setRoot("");
-  stage::files().setSource(std::make_shared<JavaFileSource>());
-  stage::log(kTag, "assets are read through NativeAssets");
+void JNICALL nativeUseJavaAssets(JNIEnv* env, jclass) {
+  jni_parts::guarded(env, "nativeUseJavaAssets", [] {
+    stage::files().setRoot("");
+    stage::files().setSource(std::make_shared<JavaFileSource>());
+    stage::log(kTag, "assets are read through NativeAssets");
+  });
 }
 
 }  // namespace

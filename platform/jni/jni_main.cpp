@@ -9,6 +9,8 @@
 //       static void openUrl(String url)   called by us with every page the game opens (the main
 //                                         menu's store links); the library never starts a process
 //                                         of its own, and without this method the URL is dropped
+//       static void finishActivity()   called by us once, on the logic thread, when the player has
+//                                      confirmed leaving (jni_game_end.cpp)
 //   - org.nursery.game.NativeEngine: the engine entries (init, launch, frame, input, pause,
 //     resume) and the settings store.
 //
@@ -21,6 +23,13 @@
 // The settings store is replaced once, by init, before anything else uses it. Until it is in
 // place (init succeeded or launch ran), incoming messages are dropped and settings reads return
 // their fallback, so no other thread can ever hold the store that init replaces.
+//
+// A settings write made by a setter or by an incoming message is durable when the entry returns:
+// the entry commits it (and with it whatever the frame thread wrote so far) instead of leaving it
+// to the end of the next frame, so a process killed right after the call keeps it.
+//
+// Once the game has ended every entry returns at once: reads give their fallback, writes and
+// messages are dropped, frames do not run (jni_parts::gameEnded).
 #include <jni.h>
 
 #include <atomic>
@@ -210,8 +219,10 @@ void openUrlInJava(const std::string& url) {
   env->DeleteLocalRef(text);
 }
 
-void installUrlHandler() {
+// The game's URL and end handlers, installed on the engine's application service.
+void installAppHandlers() {
   stage::application().setUrlHandler(openUrlInJava);
+  jni_parts::installEndHandler();
 }
 
 // --- the bridge class ----------------------------------------------------------------------------
@@ -229,6 +240,7 @@ void JNICALL nativeCallHandler(JNIEnv* env, jclass, jstring text) {
       return;
     }
     handleIncomingBridgeText(utf8);
+    stage::settings().commit();  // what the message wrote is durable when the call returns
   });
 }
 
@@ -284,7 +296,7 @@ void JNICALL nativeLaunch(JNIEnv* env, jclass, jint width, jint height) {
     if (g_launched) return;  // a new surface for the running game: only its size changes
     // From here on the store stays; the Java side may answer the launch's messages at once.
     g_storeFixed.store(true, std::memory_order_release);
-    installUrlHandler();  // again, in case the engine's services were made anew since the load
+    installAppHandlers();  // again, in case the engine's services were made anew since the load
     g_app->applicationDidFinishLaunching();
     g_launched = true;
   });
@@ -331,7 +343,7 @@ stage::SettingsStore* usableStore() {
 }
 
 jboolean JNICALL nativeSettingBool(JNIEnv* env, jclass, jstring key, jboolean fallback) {
-  return guarded(env, "nativeSettingBool", [&]() -> jboolean {
+  return guarded(env, "nativeSettingBool", fallback, [&]() -> jboolean {
     std::string name;
     stage::SettingsStore* store = usableStore();
     if (key == nullptr || store == nullptr || !fromJava(env, key, name)) return fallback;
@@ -340,7 +352,7 @@ jboolean JNICALL nativeSettingBool(JNIEnv* env, jclass, jstring key, jboolean fa
 }
 
 jint JNICALL nativeSettingInt(JNIEnv* env, jclass, jstring key, jint fallback) {
-  return guarded(env, "nativeSettingInt", [&]() -> jint {
+  return guarded(env, "nativeSettingInt", fallback, [&]() -> jint {
     std::string name;
     stage::SettingsStore* store = usableStore();
     if (key == nullptr || store == nullptr || !fromJava(env, key, name)) return fallback;
@@ -349,7 +361,7 @@ jint JNICALL nativeSettingInt(JNIEnv* env, jclass, jstring key, jint fallback) {
 }
 
 jstring JNICALL nativeSettingString(JNIEnv* env, jclass, jstring key, jstring fallback) {
-  return guarded(env, "nativeSettingString", [&]() -> jstring {
+  return guarded(env, "nativeSettingString", fallback, [&]() -> jstring {
     std::string name, fallbackText;
     stage::SettingsStore* store = usableStore();
     if (key == nullptr || store == nullptr) return fallback;
@@ -359,46 +371,51 @@ jstring JNICALL nativeSettingString(JNIEnv* env, jclass, jstring key, jstring fa
   });
 }
 
-// Common part of the setters: the key and the store, or false (logged) when the write can't be
-// made.
-bool writeTarget(JNIEnv* env, const char* entry, jstring key, std::string& name,
-                 stage::SettingsStore*& store) {
-  store = usableStore();
-  if (key == nullptr || store == nullptr) {
-    stage::logf(kTag, "%s: %s; write dropped", entry, key == nullptr ? "null key" : "before init");
-    return false;
-  }
-  return fromJava(env, key, name);
+// Common part of the setters: finds the key and the store (a write that can't be made is logged
+// and dropped), lets `write` make the write, and commits it before the entry returns (see the top
+// of the file). `write(store, key)` returns false when it made none.
+template <typename Write>
+void setSetting(JNIEnv* env, const char* entry, jstring key, Write&& write) {
+  guarded(env, entry, [&] {
+    stage::SettingsStore* store = usableStore();
+    if (key == nullptr || store == nullptr) {
+      stage::logf(kTag, "%s: %s; write dropped", entry,
+                  key == nullptr ? "null key" : "before init");
+      return;
+    }
+    std::string name;
+    if (fromJava(env, key, name) && write(*store, name)) store->commit();
+  });
 }
 
 void JNICALL nativeSetSettingBool(JNIEnv* env, jclass, jstring key, jboolean value) {
-  guarded(env, "nativeSetSettingBool", [&] {
-    std::string name;
-    stage::SettingsStore* store = nullptr;
-    if (writeTarget(env, "nativeSetSettingBool", key, name, store))
-      store->setBool(name, value == JNI_TRUE);
-  });
+  setSetting(env, "nativeSetSettingBool", key,
+             [&](stage::SettingsStore& store, const std::string& name) {
+               store.setBool(name, value == JNI_TRUE);
+               return true;
+             });
 }
 
 void JNICALL nativeSetSettingInt(JNIEnv* env, jclass, jstring key, jint value) {
-  guarded(env, "nativeSetSettingInt", [&] {
-    std::string name;
-    stage::SettingsStore* store = nullptr;
-    if (writeTarget(env, "nativeSetSettingInt", key, name, store)) store->setInt(name, value);
-  });
+  setSetting(env, "nativeSetSettingInt", key,
+             [&](stage::SettingsStore& store, const std::string& name) {
+               store.setInt(name, value);
+               return true;
+             });
 }
 
 void JNICALL nativeSetSettingString(JNIEnv* env, jclass, jstring key, jstring value) {
-  guarded(env, "nativeSetSettingString", [&] {
-    std::string name, text;
-    stage::SettingsStore* store = nullptr;
-    if (value == nullptr) {
-      stage::log(kTag, "nativeSetSettingString: null value; write dropped");
-      return;
-    }
-    if (!writeTarget(env, "nativeSetSettingString", key, name, store)) return;
-    if (fromJava(env, value, text)) store->setString(name, text);
-  });
+  setSetting(env, "nativeSetSettingString", key,
+             [&](stage::SettingsStore& store, const std::string& name) {
+               std::string text;
+               if (value == nullptr) {
+                 stage::log(kTag, "nativeSetSettingString: null value; write dropped");
+                 return false;
+               }
+               if (!fromJava(env, value, text)) return false;
+               store.setString(name, text);
+               return true;
+             });
 }
 
 // Sends message `name` (no parameters) from a new native thread and waits for that thread: lets
@@ -442,6 +459,7 @@ void bindBridgeClass(JNIEnv* env) {
     return;
   }
   g_bridgeClass = static_cast<jclass>(env->NewGlobalRef(local));
+  jni_parts::bindGameEnd(env, g_bridgeClass);
   jmethodID receive =
       env->GetStaticMethodID(local, java_bridge::kReceiveMethod, java_bridge::kReceiveSignature);
   if (receive == nullptr) {
@@ -534,7 +552,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   try {
     bindBridgeClass(env);
     if (!bindEngineClass(env)) return JNI_ERR;
-    installUrlHandler();
+    installAppHandlers();
     jni_parts::bindSurfaceClass(env);
     jni_parts::bindAudioClass(env);
     jni_parts::bindAssetsClass(env);
@@ -555,6 +573,7 @@ extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
   JNIEnv* env = nullptr;
   if (g_bridgeClass != nullptr &&
       vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
+    jni_parts::bindGameEnd(env, nullptr);
     env->DeleteGlobalRef(g_bridgeClass);
   }
   g_bridgeClass = nullptr;

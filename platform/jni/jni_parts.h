@@ -15,10 +15,25 @@ namespace jni_parts {
 // kept.
 void throwToJava(JNIEnv* env, const char* entry, const char* message);
 
-// Runs a native entry's body, turning a C++ exception into a Java one; the entry then returns a
-// value-initialised result.
+// Whether the game has ended: the player confirmed leaving (ApplicationService::end). From then on
+// every native entry returns at once, on whatever thread it is called, without touching the
+// engine; the end itself tears nothing down, so a call already inside the engine finishes safely.
+bool gameEnded();
+
+// Finds the bridge class's static finishActivity()V (a missing one is logged: the game then ends
+// without telling Java). `bridgeClass` is a global reference kept until the next call; null
+// forgets the class (the library is unloaded).
+void bindGameEnd(JNIEnv* env, jclass bridgeClass);
+
+// Makes ApplicationService::end (the frame loop has stopped by then) end the game in order, on the
+// logic thread that asked: the flag above is set, the settings writes so far are committed, and
+// the bridge class's finishActivity is called on that thread. The process is left to the Java
+// side: no exit, no teardown of the engine.
+void installEndHandler();
+
+namespace detail {
 template <typename Body>
-auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
+auto runGuarded(JNIEnv* env, const char* entry, Body& body) -> decltype(body()) {
   using Result = decltype(body());
   try {
     return body();
@@ -28,6 +43,29 @@ auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
     throwToJava(env, entry, "unknown C++ exception");
   }
   if constexpr (!std::is_void_v<Result>) return Result{};
+}
+}  // namespace detail
+
+// Runs a native entry's body, turning a C++ exception into a Java one; the entry then returns a
+// value-initialised result. Once the game has ended the body is not run: the entry returns a
+// value-initialised result at once.
+template <typename Body>
+auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
+  if (gameEnded()) {
+    if constexpr (std::is_void_v<decltype(body())>) {
+      return;
+    } else {
+      return decltype(body()){};
+    }
+  }
+  return detail::runGuarded(env, entry, body);
+}
+
+// The same, for an entry that returns `whenEnded` once the game has ended (a read's fallback).
+template <typename Body, typename Result>
+Result guarded(JNIEnv* env, const char* entry, Result whenEnded, Body&& body) {
+  if (gameEnded()) return whenEnded;
+  return detail::runGuarded(env, entry, body);
 }
 
 // A new local Java string holding standard UTF-8 `utf8` (not modified UTF-8), or null with an

@@ -1,7 +1,4 @@
-import java.io.BufferedReader;
 import java.io.IOException;
-import java.io.InputStream;
-import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -10,7 +7,6 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
-import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.stream.Stream;
 import org.nursery.game.NativeBridge;
@@ -23,21 +19,37 @@ import org.nursery.game.NativeEngine;
  * last two being the store links the library was built with. The checks run in a second JVM
  * (started with -Xcheck:jni) so that this process can read what the native side writes to
  * standard error: the log lines, the parser's "error: on line" reports and the VM's JNI warnings.
- * Exit code 0 and "jvm harness: N checks passed" on success; otherwise the failing check is printed
- * and the exit code is 1.
+ * Then more JVMs play the game's end while another thread calls in (GameEndRound, a JVM per
+ * round: the game ends once per process; the system property harness.endRounds sets how many),
+ * and are killed right after settings writes (DurableWrite). Children are started as ChildJvm
+ * says (harness.launcher). Exit code 0 and "jvm harness: N checks passed" on success; otherwise
+ * the failing check is printed and the exit code is 1.
  */
 public final class BridgeHarness {
   private static final String WORKER = "--worker";
+  private static final String END_ROUND = "--end-round";
+  private static final String DURABLE = "--durable";
   private static final String MARK = "@@harness ";
   // Lines of the two-thread phase go to the log file only (there are thousands).
   private static final String QUIET_REGION = "two threads";
   private static final long WORKER_TIMEOUT_SECONDS = 240;
+  private static final long CHILD_TIMEOUT_SECONDS = 180;
+  // Rounds of the game's end (harness.endRounds overrides), each in a JVM of its own, a few at
+  // once.
+  private static final int END_ROUNDS = 20;
+  private static final int END_ROUNDS_AT_ONCE = 3;
 
   private BridgeHarness() {}
 
   public static void main(String[] args) throws Exception {
     if (args.length == 6 && args[0].equals(WORKER)) {
       System.exit(new Worker(args[1], args[2], Paths.get(args[3]), args[4], args[5]).run());
+    }
+    if (args.length == 4 && args[0].equals(END_ROUND)) {
+      GameEndRound.run(args[1], args[2], Paths.get(args[3]));
+    }
+    if (args.length == 5 && args[0].equals(DURABLE)) {
+      DurableWrite.run(args[1], args[2], args[3], Paths.get(args[4]));
     }
     if (args.length != 5) {
       System.err.println("usage: BridgeHarness <libnursery_jni.so> <asset root> <temp dir> <rate url> <more apps url>");
@@ -55,35 +67,22 @@ public final class BridgeHarness {
     Files.createDirectories(tempRoot);
     Path dataDir = Files.createTempDirectory(tempRoot, "data-");
     Path stderrLog = tempRoot.resolve(dataDir.getFileName() + "-stderr.log");
-    String java = Paths.get(System.getProperty("java.home"), "bin", "java").toString();
-    Process worker = new ProcessBuilder(Arrays.asList(java, "-Xcheck:jni", "-cp",
-            System.getProperty("java.class.path"), BridgeHarness.class.getName(), WORKER,
-            library, assetRoot, dataDir.toString(), rateUrl, moreAppsUrl)).start();
-    List<String> out = new ArrayList<>();
-    List<String> err = new ArrayList<>();
-    Thread outReader = reader(worker.getInputStream(), out, true);
-    Thread errReader = reader(worker.getErrorStream(), err, false);
-    if (!worker.waitFor(WORKER_TIMEOUT_SECONDS, TimeUnit.SECONDS)) {
-      worker.destroyForcibly();
-      worker.waitFor();
-    }
-    outReader.join();
-    errReader.join();
+    ChildJvm worker = ChildJvm.start(BridgeHarness.class, tempRoot, true, WORKER, library, assetRoot,
+        dataDir.toString(), rateUrl, moreAppsUrl);
+    int exit = worker.finish(WORKER_TIMEOUT_SECONDS);
+    List<String> out = worker.out();
+    List<String> err = worker.err();
     Files.write(stderrLog, err, StandardCharsets.UTF_8);
     echoStderr(err, stderrLog);
 
     Checker c = new Checker("");
-    c.equal(0, worker.exitValue(), "worker exit code (stderr in " + stderrLog + ")");
+    c.equal(0, exit, "worker exit code (stderr in " + stderrLog + ")");
     String last = out.isEmpty() ? "" : out.get(out.size() - 1);
     String prefix = "jvm harness worker: ";
     c.check(last.startsWith(prefix) && last.endsWith(" checks passed"), "worker's final line: " + last);
     int workerChecks = Integer.parseInt(last.substring(prefix.length(), last.indexOf(" checks")));
 
-    List<String> all = new ArrayList<>(out);
-    all.addAll(err);
-    String complaint = all.stream()
-        .filter(l -> l.contains("WARNING in native method") || l.contains("FATAL ERROR in native method"))
-        .findFirst().orElse(null);
+    String complaint = worker.jniComplaint();
     c.check(complaint == null, "no -Xcheck:jni complaint: " + complaint);
     c.check(err.stream().anyMatch(l -> l.startsWith("[main] ")), "the load wrote a line under \"main\"");
     c.check(region(err, "non-json").stream().anyMatch(l -> l.startsWith("error: on line 1:")),
@@ -100,29 +99,83 @@ public final class BridgeHarness {
     c.check(throwing.stream().anyMatch(l -> l.startsWith("[jni] RecieveCppMessage threw")),
         "the listener's exception was logged");
 
-    System.out.println("jvm harness: " + (workerChecks + c.count) + " checks passed");
     deleteTree(dataDir);
     Files.delete(stderrLog);
+
+    gameEnd(c, library, assetRoot, tempRoot);
+    durableWrites(c, library, assetRoot, tempRoot);
+    System.out.println("jvm harness: " + (workerChecks + c.count) + " checks passed");
     return 0;
   }
 
-  private static Thread reader(InputStream stream, List<String> into, boolean echo) {
-    Thread thread = new Thread(() -> {
-      try (BufferedReader in = new BufferedReader(new InputStreamReader(stream, StandardCharsets.UTF_8))) {
-        for (String line; (line = in.readLine()) != null; ) {
-          synchronized (into) {
-            into.add(line);
-          }
-          if (echo) System.out.println(line);
-        }
-      } catch (IOException e) {
-        synchronized (into) {
-          into.add("harness: reading the worker's output failed: " + e);
-        }
+  // A child's exit code and last line as expected, no crash report of the VM (a crash while the
+  // process exits leaves the exit code alone) and no -Xcheck:jni complaint; otherwise its output is
+  // shown and the check fails.
+  private static void checkChild(Checker c, ChildJvm child, int exit, String lastLinePrefix, String what) {
+    String complaint = child.jniComplaint();
+    List<String> all = child.out();
+    all.addAll(child.err());
+    String crash = all.stream().filter(l -> l.contains("A fatal error has been detected")).findFirst().orElse(null);
+    boolean ok = exit == 0 && child.lastLine().startsWith(lastLinePrefix) && complaint == null && crash == null;
+    if (!ok) {
+      child.out().forEach(l -> System.out.println("| " + l));
+      List<String> err = child.err();
+      err.subList(Math.max(0, err.size() - 40), err.size()).forEach(l -> System.out.println("|! " + l));
+    }
+    c.equal(0, exit, what + ": exit code");
+    c.check(child.lastLine().startsWith(lastLinePrefix), what + ": last line " + child.lastLine());
+    c.check(complaint == null, what + ": no -Xcheck:jni complaint: " + complaint);
+    c.check(crash == null, what + ": the VM did not crash");
+  }
+
+  // Rounds of GameEndRound, a few at once, each from a fresh store.
+  private static void gameEnd(Checker c, String library, String assetRoot, Path tempRoot) throws Exception {
+    int rounds = Integer.getInteger("harness.endRounds", END_ROUNDS);
+    long callsAfter = 0;
+    for (int first = 0; first < rounds; first += END_ROUNDS_AT_ONCE) {
+      List<ChildJvm> batch = new ArrayList<>();
+      for (int r = first; r < Math.min(rounds, first + END_ROUNDS_AT_ONCE); r++) {
+        Path dataDir = Files.createTempDirectory(tempRoot, "end-" + r + "-");
+        batch.add(ChildJvm.start(BridgeHarness.class, tempRoot, false, END_ROUND, library, assetRoot, dataDir.toString()));
       }
-    });
-    thread.start();
-    return thread;
+      for (int i = 0; i < batch.size(); i++) {
+        ChildJvm child = batch.get(i);
+        int exit = child.finish(CHILD_TIMEOUT_SECONDS);
+        checkChild(c, child, exit, "end round: ", "end round " + (first + i));
+        String last = child.lastLine();
+        callsAfter += Long.parseLong(last.replaceAll(".* calls before the end, (\\d+) after it.*", "$1"));
+      }
+    }
+    System.out.println("game end: " + rounds + " rounds, each ended in order while another thread called in ("
+        + callsAfter + " calls after the end, all returned at once)");
+  }
+
+  // Writes from Java survive a kill right after the call: each child finds the previous one's
+  // writes, though no frame ran after them.
+  private static void durableWrites(Checker c, String library, String assetRoot, Path tempRoot) throws Exception {
+    Path dataDir = Files.createTempDirectory(tempRoot, "durable-");
+    String[][] steps = {
+        {"setters", DurableWrite.stored(0, "", false)},
+        {"incoming", DurableWrite.stored(4242, "kept", false)},
+        {"none", DurableWrite.stored(4242, "kept", true)},
+    };
+    for (String[] step : steps) {
+      String kind = step[0];
+      ChildJvm child = ChildJvm.start(BridgeHarness.class, tempRoot, false, DURABLE, kind, library, assetRoot,
+          dataDir.toString());
+      boolean killed = false;
+      if (!kind.equals("none") && child.awaitLine(DurableWrite.WRITTEN, CHILD_TIMEOUT_SECONDS)) {
+        child.kill();
+        killed = true;
+      }
+      int exit = killed ? 0 : child.finish(CHILD_TIMEOUT_SECONDS);
+      checkChild(c, child, exit, kind.equals("none") ? DurableWrite.STORED : DurableWrite.WRITTEN,
+          "durable " + kind);
+      List<String> out = child.out();
+      String stored = out.stream().filter(l -> l.startsWith(DurableWrite.STORED)).findFirst().orElse("none");
+      c.equal(step[1], stored, "before the " + kind + " child: what the killed child before it wrote");
+    }
+    System.out.println("durable writes: the setters' and the incoming handler's writes survived a kill right after the call");
   }
 
   private static void echoStderr(List<String> err, Path log) {
@@ -250,15 +303,15 @@ public final class BridgeHarness {
       System.err.flush();
     }
 
-    private static String message(String name, String bundleId) {
+    static String message(String name, String bundleId) {
       return "{\"calling_method_name\":\"" + name + "\",\"calling_method_params\":{\"bundleid\":\"" + bundleId + "\"}}";
     }
 
-    private static String unity(String bundleId) {
+    static String unity(String bundleId) {
       return message("returnFromUnity", bundleId);
     }
 
-    private static String banner(int height) {
+    static String banner(int height) {
       return message("returnFromBanner", Integer.toString(height));
     }
 

@@ -24,7 +24,10 @@ import org.nursery.game.SurfaceRenderer;
  * library reads every asset through Java, from the content pack zipped as an APK holds it.
  *
  * <p>Usage: {@code SurfaceHarness <libnursery_jni.so> <libnursery_test_egl.so> <asset root> <temp dir>
- * <nursery program> <spa script>}.
+ * <nursery program> <spa script>}. With the system property {@code harness.shortPlay} set to true
+ * the surface is lost and re-created on the main menu, where the play's first tap waits, and the
+ * play ends there; the sounds heard so far are checked as the start of the runner's. That is for
+ * an emulated VM, where each frame software GL draws costs a third of a second.
  * Prints "jvm surface: N checks passed" and exits 0, or prints the failed check and exits 1.
  */
 public final class SurfaceHarness {
@@ -32,6 +35,7 @@ public final class SurfaceHarness {
   static final int HEIGHT = 640;
 
   private static int checks = 0;
+  private static final boolean SHORT_PLAY = Boolean.getBoolean("harness.shortPlay");
 
   private SurfaceHarness() {}
 
@@ -94,6 +98,11 @@ public final class SurfaceHarness {
         check(stats[1] <= stats[0], "no more draw calls than quads");
         byte[] menu = TestEgl.pixels();
         check(colours(menu) > 20, "the main menu is a picture, not a clear colour: " + colours(menu) + " colours");
+      }
+      if (SHORT_PLAY && step.op.equals("tap")) {
+        surfaceLost = true;  // on the main menu, its play button about to be tapped
+        loseAndRecreate(renderer, bits);
+        break;
       }
       if (!surfaceLost && step.op.equals("drag")) {
         surfaceLost = true;  // in the middle of the spa, its first drag waiting
@@ -163,16 +172,17 @@ public final class SurfaceHarness {
           throw new IllegalStateException(step.op);
       }
     }
-    check(surfaceLost, "the surface was lost and re-created mid-spa");
+    check(surfaceLost, "the surface was lost and re-created " + (SHORT_PLAY ? "on the main menu" : "mid-spa"));
     check(apk.reads.get() > 50, "the assets were read from the zip through Java: " + apk.reads.get() + " reads, "
         + apk.lookUps.get() + " look-ups");
-    checkSounds(play, player, assetRoot);
+    checkSounds(play, player, assetRoot, !SHORT_PLAY);
 
     TestEgl.destroy();
     renderer.onSurfaceLost();
     apk.close();
     System.out.println("jvm surface: " + checks + " checks passed (" + frames + " frames, "
-        + player.effects.size() + " effects, " + player.music.size() + " music calls)");
+        + player.effects.size() + " effects, " + player.music.size() + " music calls"
+        + (SHORT_PLAY ? "; the play stopped on the main menu" : "") + ")");
     deleteTree(temp);
   }
 
@@ -182,7 +192,7 @@ public final class SurfaceHarness {
     NativeEngine.nativePause();
     renderer.onDrawFrame();
     byte[] before = TestEgl.pixels();
-    check(colours(before) > 20, "the spa is a picture: " + colours(before) + " colours");
+    check(colours(before) > 20, "the scene is a picture: " + colours(before) + " colours");
     int uploads = NativeSurface.nativeFrameStats()[3];
     check(uploads > 0, "pictures were uploaded in the first context");
     renderer.onSurfaceLost();
@@ -219,17 +229,22 @@ public final class SurfaceHarness {
     return null;
   }
 
-  // Java heard every sound request of the runner's play of the same script, in order, by asset.
-  static void checkSounds(SpaPlay play, RecordingPlayer player, String root) {
+  // Java heard every sound request of the runner's play of the same script, in order, by asset
+  // (unless `whole`: the start of them).
+  static void checkSounds(SpaPlay play, RecordingPlayer player, String root, boolean whole) {
     List<String> effects = new ArrayList<>();
     for (SpaPlay.Sound sound : play.sounds) {
       String asset = asset(root, sound.file);
       if (asset != null) effects.add(asset + (sound.loop ? " (loop)" : ""));
     }
     check(effects.size() > 50, "the spa asks for its sounds: " + effects.size());
+    if (!whole) {
+      check(!player.effects.isEmpty() && player.effects.size() <= effects.size(), "Java played effects: " + player.effects);
+      effects = effects.subList(0, player.effects.size());
+    }
     check(effects.equals(player.effects), "Java played the effects the runner traced:\n  runner " + effects
         + "\n  java   " + player.effects);
-    check(play.effectsStopped == player.stopAll,
+    check(!whole || play.effectsStopped == player.stopAll,
         "stop all effects: runner " + play.effectsStopped + ", java " + player.stopAll);
     List<String> music = new ArrayList<>();
     for (String call : play.music) {
@@ -244,6 +259,10 @@ public final class SurfaceHarness {
     }
     List<String> heard = new ArrayList<>();
     for (String call : player.music) heard.add(call.startsWith("volume") ? "volume" : call);
+    if (!whole) {
+      check(!heard.isEmpty() && heard.size() <= music.size(), "Java heard music calls: " + heard);
+      music = music.subList(0, heard.size());
+    }
     check(music.equals(heard), "Java heard the music calls the runner traced:\n  runner " + music + "\n  java   " + heard);
   }
 

@@ -25,8 +25,21 @@ public final class NativeBridge {
     void openUrl(String url);
   }
 
+  /** Finishes the app's activity once the game has ended. */
+  public interface ActivityFinisher {
+    /**
+     * The player confirmed leaving (the exit panel's "yes"): the game has ended for good. Called
+     * once, on the game's logic thread (on Android the GL thread: post the activity's
+     * {@code finish()} to the UI thread). From this call on every native entry returns at once
+     * without doing anything, on whatever thread it is called, and the settings are on disk; the
+     * library does not end the process, and an ended game does not start again in it.
+     */
+    void finishActivity();
+  }
+
   private static volatile Listener listener;
   private static volatile UrlOpener urlOpener;
+  private static volatile ActivityFinisher finisher;
 
   private NativeBridge() {}
 
@@ -38,6 +51,17 @@ public final class NativeBridge {
   /** Installs the opener of the game's URLs; null drops them. */
   public static void setUrlOpener(UrlOpener newOpener) {
     urlOpener = newOpener;
+  }
+
+  /** Installs what finishes the activity when the game ends; null: nothing is done then. */
+  public static void setActivityFinisher(ActivityFinisher newFinisher) {
+    finisher = newFinisher;
+  }
+
+  /** Called by the native library once, when the game has ended (see {@link ActivityFinisher}). */
+  public static void finishActivity() {
+    ActivityFinisher current = finisher;
+    if (current != null) current.finishActivity();
   }
 
   /**

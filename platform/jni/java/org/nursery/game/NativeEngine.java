@@ -8,7 +8,12 @@ package org.nursery.game;
  * Android) and are called one at a time. Frame, touch, key, pause and resume entries called before
  * {@link #nativeLaunch} do nothing. The settings entries may be called on any thread; until the
  * settings store is in place (init succeeded, or the launch) reads give their fallback and writes
- * are dropped.
+ * are dropped. A write is on disk when its call returns: a process killed right after it keeps
+ * it.
+ *
+ * <p>Once the game has ended ({@link NativeBridge#finishActivity}) every entry, here and in the
+ * other classes, returns at once on any thread: frames do not run, reads give their fallback,
+ * writes and messages are dropped.
  */
 public final class NativeEngine {
   /** Key codes for {@link #nativeKeyReleased}. */
