@@ -62,8 +62,7 @@ SlicedJson::SlicedJson(std::string text, size_t sliceBytes)
     : text_(std::move(text)), sliceBytes_(sliceBytes ? sliceBytes : 1) {
   const size_t begin = skipSpace(text_, 0, text_.size());
   const size_t end = valueEnd(text_, begin, text_.size());
-  if (end == kNone || skipSpace(text_, end, text_.size()) != text_.size() ||
-      !cut(begin, end, "")) {
+  if (end == kNone || skipSpace(text_, end, text_.size()) != text_.size() || !cut(begin, end, "")) {
     pieces_.clear();
     fail();
   }
