@@ -254,7 +254,7 @@ TEST_F(SceneFileTest, ThePreloaderParsesWhatTheIndexListsASliceAStepAndReportsNo
                               "scenes/long.csb", "scenes/longBroken.csb", "scenes/deep/hub.csb"}));
   ScenePreloader preloader;
   int steps = 0;
-  while (preloader.step()) ++steps;
+  while (preloader.step()) ASSERT_LT(++steps, 1000) << "the preloader never ends";
   EXPECT_GE(steps, 6 + 2 * 4) << "the long files take a step a slice";
   EXPECT_LE(steps, 6 + 2 * static_cast<int>(longText.size() / kPreloadSliceBytes + 1));
   EXPECT_FALSE(preloader.step());

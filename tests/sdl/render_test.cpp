@@ -216,14 +216,17 @@ TEST_F(RenderTest, FadeGoesThroughBlackToTheNewScene) {
   next->addChild(other);
   stage_->run(next);  // a 0.5 s fade: 30 frames of 1/60 s
   stage_->step();
-  while (stage::runner().transitionProgress() < 0.25 - 1e-9) stage_->step();
+  const auto step = [this] { stage_->step(); };
+  ASSERT_TRUE(testing_support::stepUntil(
+      step, [] { return stage::runner().transitionProgress() >= 0.25 - 1e-9; }, 60));
   const uint8_t dark = stage::runner().fadeOpacity();
   ASSERT_GT(dark, 100);
   ASSERT_LT(dark, 160);
   draw();
   EXPECT_TRUE(near(at(480, 320), {static_cast<uint8_t>(255 - dark), 0, 0, 255}))
       << "old scene, half dark";
-  while (stage::runner().transitionProgress() < 0.5 - 1e-9) stage_->step();
+  ASSERT_TRUE(testing_support::stepUntil(
+      step, [] { return stage::runner().transitionProgress() >= 0.5 - 1e-9; }, 60));
   draw();
   EXPECT_TRUE(near(at(480, 320), kBlack, 2)) << "midpoint";
   EXPECT_TRUE(near(at(10, 630), kBlack, 2));
