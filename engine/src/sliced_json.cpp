@@ -7,6 +7,9 @@ namespace stage {
 namespace {
 
 constexpr size_t kNone = std::string::npos;
+// Containers opened at most this deep (the cut recurses through them); a text nested deeper
+// within long values is not cut.
+constexpr int kMaxOpenDepth = 64;
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -62,7 +65,9 @@ SlicedJson::SlicedJson(std::string text, size_t sliceBytes)
     : text_(std::move(text)), sliceBytes_(sliceBytes ? sliceBytes : 1) {
   const size_t begin = skipSpace(text_, 0, text_.size());
   const size_t end = valueEnd(text_, begin, text_.size());
-  if (end == kNone || skipSpace(text_, end, text_.size()) != text_.size() || !cut(begin, end, "")) {
+  // As json_loadb without JSON_DECODE_ANY, the text is an object or an array.
+  if (end == kNone || skipSpace(text_, end, text_.size()) != text_.size() ||
+      (text_[begin] != '{' && text_[begin] != '[') || !cut(begin, end, "", 0)) {
     pieces_.clear();
     fail();
   }
@@ -72,15 +77,17 @@ SlicedJson::~SlicedJson() {
   json_decref(root_);
 }
 
-bool SlicedJson::cut(size_t begin, size_t end, std::string key) {
+bool SlicedJson::cut(size_t begin, size_t end, std::string key, int depth) {
   const char first = text_[begin];
   if (end - begin <= sliceBytes_ || (first != '{' && first != '[')) {
     pieces_.push_back({Piece::Value, begin, end, std::move(key)});
     return true;
   }
+  if (depth >= kMaxOpenDepth) return false;
   const bool object = first == '{';
   pieces_.push_back({object ? Piece::OpenObject : Piece::OpenArray, 0, 0, std::move(key)});
   const size_t last = end - 1;  // the closing bracket
+  if (text_[last] != (object ? '}' : ']')) return false;
   size_t at = skipSpace(text_, begin + 1, last);
   while (at < last) {
     std::string name;
@@ -100,7 +107,7 @@ bool SlicedJson::cut(size_t begin, size_t end, std::string key) {
       at = skipSpace(text_, at + 1, last);
     }
     const size_t valueStop = valueEnd(text_, at, last);
-    if (valueStop == kNone || !cut(at, valueStop, std::move(name))) return false;
+    if (valueStop == kNone || !cut(at, valueStop, std::move(name), depth + 1)) return false;
     at = skipSpace(text_, valueStop, last);
     if (at == last) break;
     if (text_[at] != ',') return false;

@@ -4,7 +4,8 @@
 // members are cut in turn; each step() then parses values until about `sliceBytes` of text are
 // parsed and joins them into the tree.
 //
-// It accepts what one json_loadb of the whole text with JSON_REJECT_DUPLICATES accepts, or less:
+// It accepts what one json_loadb of the whole text with JSON_REJECT_DUPLICATES accepts (an object
+// or an array at the top), or less:
 // a text the quick pass cannot cut, or any piece that does not parse, gives no tree (take()
 // returns null), and the caller parses the whole text instead to learn what is wrong with it.
 #pragma once
@@ -39,8 +40,9 @@ class SlicedJson {
     std::string key;            // its member name when its container is an object
   };
 
-  // Cuts the value at [begin, end) into pieces; false when the text is not as expected.
-  bool cut(size_t begin, size_t end, std::string key);
+  // Cuts the value at [begin, end), inside `depth` opened containers, into pieces; false when
+  // the text is not as expected.
+  bool cut(size_t begin, size_t end, std::string key, int depth);
   // Adds `value` (a new reference) to the innermost open container, or makes it the root.
   bool attach(json_t* value, const std::string& key);
   void fail();
