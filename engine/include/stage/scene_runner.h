@@ -4,8 +4,8 @@
 // that happens in the step happens at the step's end time; (2) the scheduler steps actions and
 // schedules by dt; (3) a fade under way advances and finishes when it reaches its length;
 // (4) a scene change requested before or during this step starts; (5) once preloading was asked
-// for, one of the pack's scene files is parsed ahead (scene_preloader.h); (6) the frame's
-// settings writes are committed.
+// for, a slice of the pack's scene files is parsed ahead (scene_preloader.h), unless (3) or (4)
+// changed the scene; (6) the frame's settings writes are committed.
 //
 // Scene replacement through a fade (replaceScene): at the end of the step in which it was asked
 // for (or of the next step, when asked between steps) the new scene enters (onEnter) while the
