@@ -15,7 +15,9 @@
 #include "stage/headless_stage.h"
 #include "stage/node.h"
 #include "stage/particle_emitter.h"
+#include "stage/scene.h"
 #include "stage/scene_preloader.h"
+#include "stage/scene_runner.h"
 #include "stage/sprite.h"
 #include "support/test_support.h"
 
@@ -285,6 +287,22 @@ TEST_F(SceneFileTest, ThePreloaderParsesWhatTheIndexListsASliceAStepAndReportsNo
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_NE(errors_[1].find("longBroken.csb"), std::string::npos) << errors_[1];
   EXPECT_NE(errors_[1].find("duplicate"), std::string::npos) << "the whole parse's own words";
+}
+
+TEST_F(SceneFileTest, TheRunnerParsesAheadOnlyInFramesThatChangeNoScene) {
+  write("scenes/a.csb", sceneText(R"({"name": "first"})"));
+  write(kSceneIndexName, ScenePreloader::writeIndex({"scenes/a.csb"}));
+  stage_->run(Scene::create());
+  stage_->step();
+  runner().preloadSceneFiles();
+  stage_->run(Scene::create());
+  stage_->step();  // the new scene enters: its own build's frame
+  write("scenes/a.csb", sceneText(R"({"name": "second"})"));
+  stage_->step();  // the fade goes on: a.csb is parsed now
+  write("scenes/a.csb", sceneText(R"({"name": "third"})"));
+  Node::Ptr a = loadSceneFile("scenes/a.csb");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->name(), "second");
 }
 
 TEST_F(SceneFileTest, WithoutAnIndexOrWithAnotherOneNothingIsPreloaded) {
