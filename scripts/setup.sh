@@ -5,7 +5,7 @@
 #          font, and the speech synthesiser, its voice, the sound tools and the MP3 decoder the
 #          content pack is made and measured with)
 #   test:  that, and what the test command needs (test libraries, a JDK for the JNI library, clang
-#          and its fuzzing runtime, clang-format, Xvfb and xdotool for the window test, EGL and
+#          and its fuzzing runtime, clang-format, clang-tidy, Xvfb and xdotool for the window test, EGL and
 #          GLES for the phone's renderer on Mesa), and the arm64 check's tools
 #   arm64: the arm64 check's tools (scripts/arm64_check.sh): the cross compiler, qemu-user and
 #          the arm64 libraries (the arm64 architecture is added to dpkg for them; Mesa's EGL
@@ -25,7 +25,7 @@ packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-
           libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev librsvg2-dev libfontconfig-dev fonts-comic-neue
           festival festvox-us-slt-hts sox lame libmpg123-dev)
 if [ "$purpose" = test ] || [ "$purpose" = all ]; then
-  packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format
+  packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format clang-tidy
              xvfb xauth xdotool libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 fi
 arm64_packages=(g++-aarch64-linux-gnu qemu-user libjansson-dev:arm64 libsqlite3-dev:arm64

@@ -71,7 +71,7 @@ FileSearch::FileSearch(std::string root)
 void FileSearch::setSource(std::shared_ptr<const FileSource> source) {
   std::lock_guard<std::mutex> lock(mutex_);
   source_ = source ? std::move(source) : filesystem();
-  cache_.clear();
+  forgetLocked();
 }
 
 bool FileSearch::onFilesystem() const {
@@ -92,7 +92,7 @@ bool FileSearch::readResolved(const std::string& path, std::vector<uint8_t>& out
 void FileSearch::setRoot(std::string root) {
   std::lock_guard<std::mutex> lock(mutex_);
   root_ = trimTrailingSlashes(std::move(root));
-  cache_.clear();
+  forgetLocked();
 }
 
 std::string FileSearch::root() const {
@@ -109,7 +109,7 @@ void FileSearch::addSearchPath(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (std::find(searchPaths_.begin(), searchPaths_.end(), trimmed) != searchPaths_.end()) return;
   searchPaths_.push_back(trimmed);
-  cache_.clear();
+  forgetLocked();
 }
 
 std::vector<std::string> FileSearch::searchPaths() const {
@@ -119,7 +119,33 @@ std::vector<std::string> FileSearch::searchPaths() const {
 
 void FileSearch::clearCache() {
   std::lock_guard<std::mutex> lock(mutex_);
+  forgetLocked();
+}
+
+void FileSearch::forgetLocked() {
   cache_.clear();
+  pictureIndex_.reset();
+  pictureIndexError_.clear();
+}
+
+const PictureIndex& FileSearch::pictureIndexLocked() const {
+  if (!pictureIndex_) {
+    std::vector<uint8_t> bytes;
+    PictureIndex index;
+    pictureIndexError_.clear();
+    if (source_->read(joinRoot(kPictureIndexName), bytes)) {
+      index = PictureIndex::parse(std::string(bytes.begin(), bytes.end()), pictureIndexError_);
+    }
+    pictureIndex_ = std::make_shared<const PictureIndex>(std::move(index));
+  }
+  return *pictureIndex_;
+}
+
+std::shared_ptr<const PictureIndex> FileSearch::pictureIndex(std::string* error) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pictureIndexLocked();
+  if (error) *error = pictureIndexError_;
+  return pictureIndex_;
 }
 
 bool FileSearch::isSafeName(const std::string& name) {
@@ -160,18 +186,20 @@ std::string FileSearch::resolve(const std::string& name) const {
   auto cached = cache_.find(name);
   if (cached != cache_.end()) return cached->second;
 
-  std::string found;
-  std::string candidate = joinRoot(name);
-  if (source_->isFile(candidate)) {
-    found = std::move(candidate);
-  } else {
-    for (const std::string& dir : searchPaths_) {
-      candidate = joinRoot(dir + "/" + name);
-      if (source_->isFile(candidate)) {
-        found = std::move(candidate);
-        break;
-      }
+  // A file of its own under the name, else the file the name shares; the index is read only when
+  // the first place misses.
+  auto probe = [&](const std::string& relative) -> std::string {
+    std::string candidate = joinRoot(relative);
+    if (source_->isFile(candidate)) return candidate;
+    if (const std::string* shared = pictureIndexLocked().sharedFile(relative)) {
+      candidate = joinRoot(*shared);
+      if (source_->isFile(candidate)) return candidate;
     }
+    return "";
+  };
+  std::string found = probe(name);
+  for (size_t i = 0; found.empty() && i < searchPaths_.size(); ++i) {
+    found = probe(searchPaths_[i] + "/" + name);
   }
   if (!found.empty()) cache_.emplace(name, found);
   return found;

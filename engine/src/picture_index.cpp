@@ -10,7 +10,7 @@
 namespace stage {
 namespace {
 
-constexpr const char* kFirstLine = "nursery-picture-index 1";
+constexpr const char* kFirstLine = "nursery-picture-index 2";
 
 // A side written as 1 to 5 decimal digits, at most kMaxImageSide.
 bool parseSide(const std::string& text, int& side) {
@@ -31,10 +31,21 @@ PictureIndex PictureIndex::parse(const std::string& text, std::string& error) {
     error = std::string(kPictureIndexName) + " line " + std::to_string(lineNumber) + ": " + why;
     return PictureIndex();
   };
+  const std::string* stored = nullptr;  // the last file listed with its sizes
   for (const std::string& line : textLines(text)) {
     ++lineNumber;
     if (lineNumber == 1) {
       if (line != kFirstLine) return fail("not \"" + std::string(kFirstLine) + "\"");
+      continue;
+    }
+    if (line.compare(0, 2, "+ ") == 0) {
+      const std::string path = line.substr(2);
+      if (path.empty()) return fail("not \"+ <path>\"");
+      if (!stored) return fail("'" + path + "' shares the file of no line above it");
+      if (!index.sizes_.emplace(path, index.sizes_.at(*stored)).second) {
+        return fail("'" + path + "' is listed twice");
+      }
+      index.shared_.emplace(path, *stored);
       continue;
     }
     const size_t space1 = line.find(' ');
@@ -47,9 +58,9 @@ PictureIndex PictureIndex::parse(const std::string& text, std::string& error) {
         !parseSide(line.substr(space1 + 1, space2 - space1 - 1), size.height)) {
       return fail("a side is not a whole number from 1 to " + std::to_string(kMaxImageSide));
     }
-    if (!index.sizes_.emplace(line.substr(space2 + 1), size).second) {
-      return fail("'" + line.substr(space2 + 1) + "' is listed twice");
-    }
+    auto [entry, added] = index.sizes_.emplace(line.substr(space2 + 1), size);
+    if (!added) return fail("'" + entry->first + "' is listed twice");
+    stored = &entry->first;
   }
   if (lineNumber == 0) return fail("empty");
   return index;
@@ -61,7 +72,15 @@ std::optional<PictureIndex::Size> PictureIndex::find(const std::string& path) co
   return it->second;
 }
 
-std::string PictureIndex::write(const std::unordered_map<std::string, Size>& sizes) {
+const std::string* PictureIndex::sharedFile(const std::string& path) const {
+  auto it = shared_.find(path);
+  return it == shared_.end() ? nullptr : &it->second;
+}
+
+std::string PictureIndex::write(const std::unordered_map<std::string, Size>& sizes,
+                                const std::unordered_map<std::string, std::string>& shared) {
+  std::unordered_map<std::string, std::vector<std::string>> sharers;
+  for (const auto& [name, file] : shared) sharers[file].push_back(name);
   std::vector<std::string> paths;
   paths.reserve(sizes.size());
   for (const auto& entry : sizes) paths.push_back(entry.first);
@@ -70,6 +89,10 @@ std::string PictureIndex::write(const std::unordered_map<std::string, Size>& siz
   for (const std::string& path : paths) {
     const Size& size = sizes.at(path);
     text += std::to_string(size.width) + " " + std::to_string(size.height) + " " + path + "\n";
+    auto names = sharers.find(path);
+    if (names == sharers.end()) continue;
+    std::sort(names->second.begin(), names->second.end());
+    for (const std::string& name : names->second) text += "+ " + name + "\n";
   }
   return text;
 }

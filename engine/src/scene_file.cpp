@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "scene_file_internal.h"
+#include "sliced_json.h"
 #include "stage/diagnostics.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
@@ -40,6 +41,21 @@ std::unordered_map<std::string, std::shared_ptr<const SceneFileDef>>& cache() {
   return c;
 }
 
+// The cached definition of the file at the resolved `path`, if any.
+std::shared_ptr<const SceneFileDef> cachedFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  auto it = cache().find(path);
+  return it == cache().end() ? nullptr : it->second;
+}
+
+// Caches `scene` for `path` and returns the cached definition: another thread may have parsed the
+// same file meanwhile, and the first one stays.
+std::shared_ptr<const SceneFileDef> cacheFile(const std::string& path,
+                                              std::shared_ptr<const SceneFileDef> scene) {
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  return cache().emplace(path, std::move(scene)).first->second;
+}
+
 // One file, read and parsed through the cache (unless it is longer than `maxBytes`). Failures
 // are not cached.
 SceneFileResult parsedFile(const std::string& file, size_t maxBytes = SIZE_MAX) {
@@ -49,14 +65,9 @@ SceneFileResult parsedFile(const std::string& file, size_t maxBytes = SIZE_MAX) 
     result.error = fileError(file, "file not found");
     return result;
   }
-  {
-    std::lock_guard<std::mutex> lock(cacheMutex());
-    auto it = cache().find(path);
-    if (it != cache().end()) {
-      result.ok = true;
-      result.scene = it->second;
-      return result;
-    }
+  if ((result.scene = cachedFile(path))) {
+    result.ok = true;
+    return result;
   }
   std::string text;
   if (!files().readText(file, text)) {
@@ -68,10 +79,7 @@ SceneFileResult parsedFile(const std::string& file, size_t maxBytes = SIZE_MAX) 
     return result;
   }
   result = parseSceneFile(text, file);
-  if (!result.ok) return result;
-  std::lock_guard<std::mutex> lock(cacheMutex());
-  // Another thread may have parsed the same file meanwhile; keep the first.
-  result.scene = cache().emplace(path, result.scene).first->second;
+  if (result.ok) result.scene = cacheFile(path, result.scene);
   return result;
 }
 
@@ -342,6 +350,35 @@ uint64_t lastSceneFileSerial() {
 
 bool preloadSceneFile(const std::string& file, size_t maxBytes) {
   return parsedFile(file, maxBytes).ok;
+}
+
+SlicedSceneFile::SlicedSceneFile(const std::string& file, size_t sliceBytes)
+    : file_(file), path_(files().resolve(file)) {
+  if (path_.empty()) return;
+  if (cachedFile(path_)) {
+    cached_ = true;
+    return;
+  }
+  std::string text;
+  if (files().readText(file, text))
+    json_ = std::make_unique<SlicedJson>(std::move(text), sliceBytes);
+}
+
+SlicedSceneFile::~SlicedSceneFile() = default;
+
+bool SlicedSceneFile::step() {
+  if (!json_) return false;
+  if (json_->step()) return true;
+  json_t* root = json_->take();
+  json_.reset();
+  if (!root) return false;
+  const SceneFileResult parsed = scene_file_detail::parseSceneJson(root, file_);
+  json_decref(root);
+  if (parsed.ok) {
+    cacheFile(path_, parsed.scene);
+    cached_ = true;
+  }
+  return false;
 }
 
 void clearSceneFileCache() {

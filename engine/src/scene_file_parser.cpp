@@ -622,29 +622,34 @@ bool checkTrackTargets(const SceneFileDef& scene, const std::string& file,
   return true;
 }
 
+SceneFileResult parseSceneJson(json_t* json, const std::string& fileName) {
+  SceneFileResult result;
+  Parser parser(fileName, result.error);
+  auto scene = std::make_shared<SceneFileDef>();
+  if (!parser.top(json, *scene)) return result;
+  const NestedLookup unknown = [](const std::string&) {
+    return static_cast<const SceneFileDef*>(nullptr);
+  };
+  if (!checkTrackTargets(*scene, fileName, unknown, result.error)) return result;
+  result.ok = true;
+  result.scene = std::move(scene);
+  return result;
+}
+
 }  // namespace scene_file_detail
 
 SceneFileResult parseSceneFile(const std::string& text, const std::string& fileName) {
-  SceneFileResult result;
-  scene_file_detail::Parser parser(fileName, result.error);
   json_error_t jsonError;
   scene_file_detail::JsonRef json{
       json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jsonError)};
   if (!json.json) {
+    SceneFileResult result;
     result.error = scene_file_detail::fileError(
         fileName, "line " + std::to_string(jsonError.line) + ", column " +
                       std::to_string(jsonError.column) + ": " + jsonError.text);
     return result;
   }
-  auto scene = std::make_shared<SceneFileDef>();
-  if (!parser.top(json.json, *scene)) return result;
-  const scene_file_detail::NestedLookup unknown = [](const std::string&) {
-    return static_cast<const SceneFileDef*>(nullptr);
-  };
-  if (!scene_file_detail::checkTrackTargets(*scene, fileName, unknown, result.error)) return result;
-  result.ok = true;
-  result.scene = std::move(scene);
-  return result;
+  return scene_file_detail::parseSceneJson(json.json, fileName);
 }
 
 }  // namespace stage

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scene_file_internal.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/scene_file.h"
@@ -22,14 +23,23 @@ std::vector<std::string> listedFiles(const std::string& text) {
 
 }  // namespace
 
+ScenePreloader::ScenePreloader() = default;
+ScenePreloader::~ScenePreloader() = default;
+
 bool ScenePreloader::step() {
   if (!indexRead_) {
     indexRead_ = true;
     std::string text;
     if (files().readText(kSceneIndexName, text)) files_ = listedFiles(text);
   }
-  if (next_ >= files_.size()) return false;
-  if (preloadSceneFile(files_[next_++], kMaxPreloadBytes)) ++parsed_;
+  if (!current_) {
+    if (next_ >= files_.size()) return false;
+    current_ = std::make_unique<SlicedSceneFile>(files_[next_++], kPreloadSliceBytes);
+  }
+  if (!current_->step()) {
+    if (current_->cached()) ++parsed_;
+    current_.reset();
+  }
   return true;
 }
 

@@ -72,6 +72,7 @@ void SceneRunner::beginPendingTransition() {
   if (outgoing_) finishTransition();  // a fade under way completes first
   std::shared_ptr<Scene> next = std::move(pending_);
   pending_.reset();
+  ++sceneChanges_;
   events().forgetTouches();
   if (!running_) {
     running_ = std::move(next);
@@ -95,6 +96,7 @@ void SceneRunner::finishTransition() {
   if (!outgoing_) return;
   std::shared_ptr<Scene> old = std::move(outgoing_);
   outgoing_.reset();
+  ++sceneChanges_;
   fadeElapsed_ = fadeDuration_ = 0.0;
   updatePriorityRoots();
   if (old->isRunning()) old->onExit();
@@ -127,13 +129,16 @@ bool SceneRunner::step(double dt) {
   dt = (std::isnan(dt) || dt < 0.0) ? 0.0 : dt;
   ++frames_;
   time_ += dt;
+  const uint64_t changesBefore = sceneChanges_;
   scheduler().step(dt);
   if (outgoing_) {
     fadeElapsed_ += dt;
     if (fadeElapsed_ >= fadeDuration_ - 1e-9) finishTransition();
   }
   beginPendingTransition();
-  if (preloading_) preloading_ = preloader_.step();
+  // A frame that starts or ends a scene change (a scene built, entered or dropped) has work
+  // enough of its own: the parsing ahead waits for the next one.
+  if (preloading_ && sceneChanges_ == changesBefore) preloading_ = preloader_.step();
   // The frame's settings writes (its touches' and callbacks' included) are one transaction.
   settings().commit();
   settings().setDeferredCommits(true);

@@ -175,6 +175,17 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     reportContentError("texture '" + name + "': file not found");
     return nullptr;
   }
+  {
+    // Another name for the same file (the pack stores byte-identical pictures once): the same
+    // texture, decoded and uploaded once.
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto same = byPath_.find(path);
+    if (same != byPath_.end()) {
+      if (std::shared_ptr<Texture> texture = same->second.lock()) {
+        return textures_.emplace(name, std::move(texture)).first->second;
+      }
+    }
+  }
   if (const std::optional<PictureIndex::Size> listed = indexedSize(path)) {
     return add(name, std::make_shared<Texture>(name, path, listed->width, listed->height,
                                                files_.onFilesystem() ? nullptr : &files_));
@@ -196,6 +207,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
       texture->adopt(std::move(decoded));
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    byPath_[path] = texture;
     return textures_.emplace(name, std::move(texture)).first->second;
   }
   if (!readPngLayout(path, width, height, error)) {
@@ -216,28 +228,32 @@ std::shared_ptr<Texture> TextureCache::add(const std::string& name,
   std::lock_guard<std::mutex> lock(mutex_);
   // Another thread may have loaded the same name meanwhile; its texture wins.
   auto [it, added] = textures_.emplace(name, std::move(texture));
-  if (added) undecoded_.push_back(it->second);
+  if (added) {
+    undecoded_.push_back(it->second);
+    byPath_[it->second->path()] = it->second;
+  }
   return it->second;
 }
 
 std::optional<PictureIndex::Size> TextureCache::indexedSize(const std::string& path) {
-  const std::string root = files_.root();
-  std::lock_guard<std::mutex> lock(indexMutex_);
-  if (!indexRead_ || indexRoot_ != root) {
-    indexRead_ = true;
-    indexRoot_ = root;
-    index_ = PictureIndex();
-    std::string text, error;
-    if (files_.readText(kPictureIndexName, text)) {
-      index_ = PictureIndex::parse(text, error);
+  std::string error;
+  const std::shared_ptr<const PictureIndex> index = files_.pictureIndex(&error);
+  {
+    // A malformed index is reported once for each time it is read.
+    std::lock_guard<std::mutex> lock(indexMutex_);
+    if (index != reportedIndex_) {
+      reportedIndex_ = index;
       if (!error.empty()) reportContentError(error + " (the index is not used)");
     }
   }
-  if (index_.size() == 0) return std::nullopt;
-  return index_.find(files_.underRoot(path));
+  if (index->size() == 0) return std::nullopt;
+  return index->find(files_.underRoot(path));
 }
 
 void TextureCache::pruneUndecoded() {
+  for (auto it = byPath_.begin(); it != byPath_.end();) {
+    it = it->second.expired() ? byPath_.erase(it) : std::next(it);
+  }
   undecoded_.erase(undecoded_.begin(),
                    undecoded_.begin() + static_cast<std::ptrdiff_t>(undecodedNext_));
   undecodedNext_ = 0;
@@ -251,6 +267,7 @@ void TextureCache::removeAll() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     dropped.swap(textures_);
+    byPath_.clear();  // a later get makes new textures, whoever still holds the old ones
   }
   // The dropped textures die here, outside the lock, so their backend deleters may use the cache.
   dropped.clear();
@@ -263,8 +280,11 @@ void TextureCache::removeUnused() {
   std::vector<std::shared_ptr<Texture>> dropped;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A texture under several names is held once by each of its entries.
+    std::unordered_map<const Texture*, long> entries;
+    for (const auto& entry : textures_) ++entries[entry.second.get()];
     for (auto it = textures_.begin(); it != textures_.end();) {
-      if (it->second.use_count() == 1) {
+      if (it->second.use_count() == entries[it->second.get()]) {
         dropped.push_back(std::move(it->second));
         it = textures_.erase(it);
       } else {

@@ -23,18 +23,22 @@
 
 // The engine headless with the shipped pack (not strict: benchmarks measure, tests check the
 // content), the game's scene table and its search paths; `store` null = a fresh one in memory.
+// With `preloadSceneFiles`, the frames parse the pack's scene files ahead, as the game's do.
 class BenchGame {
  public:
-  explicit BenchGame(std::unique_ptr<stage::SettingsStore> store = nullptr)
-      : stage_(options(std::move(store))) {
+  explicit BenchGame(std::unique_ptr<stage::SettingsStore> store = nullptr,
+                     bool preloadSceneFiles = false)
+      : stage_(options(std::move(store), preloadSceneFiles)) {
     installGameScenes();
     for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
   }
   stage::HeadlessStage& stage() { return stage_; }
 
  private:
-  static stage::HeadlessOptions options(std::unique_ptr<stage::SettingsStore> store) {
+  static stage::HeadlessOptions options(std::unique_ptr<stage::SettingsStore> store,
+                                        bool preloadSceneFiles) {
     stage::HeadlessOptions options;
+    options.preloadSceneFiles = preloadSceneFiles;
     options.assetRoot = NURSERY_ASSET_DIR;
     options.strict = false;
     options.settings = std::move(store);

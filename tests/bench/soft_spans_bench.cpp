@@ -98,7 +98,7 @@ void BM_PictureFromImage(benchmark::State& state) {
 // of its entry, when no copy at that size exists.
 void BM_SampleUprightPopIn(benchmark::State& state) {
   const stage::soft::Picture picture(mixedImage(560, 380));
-  std::vector<uint32_t> out(616 * 418);
+  std::vector<uint32_t> out(size_t{616} * 418);
   for (auto _ : state) {
     picture.sampleUpright(616, 418, false, false, out.data());
     benchmark::DoNotOptimize(out.data());

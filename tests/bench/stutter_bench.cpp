@@ -2,8 +2,13 @@
 // draw at 960 × 640 (or the size given) among the frames concerned, set against the 33.3 ms
 // budget of 30 frames per second: the launch and the boot scenes with the settings store on a
 // real file, the frames around each scene change (the build, the fade, the first frame after)
-// and the level-end overlay.
+// and the level-end overlay. The launch and the scene changes parse the scene files ahead as the
+// game does, from an empty parse cache; their `logic_ms` is the worst step alone (the game's
+// logic and the parsing ahead, no drawing) among the same frames, in the frame thread's
+// processor time (on a shared machine, a frame's wall time also counts the other programs that
+// ran meanwhile), over every iteration.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,33 +33,66 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Times whatever it is given and keeps the worst.
+// Processor time of the calling thread, in seconds: what a frame's work took, whatever else the
+// machine was running meanwhile.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times whatever it is given (on the wall clock, or in the thread's processor time) and keeps the
+// worst.
 struct WorstFrame {
+  bool processorTime = false;
   double worst = 0.0;
   double last = 0.0;
   void time(const std::function<void()>& frame) {
     const Clock::time_point start = Clock::now();
+    const double startCpu = processorTime ? threadSeconds() : 0.0;
     frame();
-    last = std::chrono::duration<double>(Clock::now() - start).count();
+    last = processorTime ? threadSeconds() - startCpu
+                         : std::chrono::duration<double>(Clock::now() - start).count();
     worst = std::max(worst, last);
   }
 };
 
-// Steps and draws `frames` frames, timing each.
-void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
-  for (int i = 0; i < count; ++i) {
-    const Clock::time_point start = Clock::now();
-    frames.time([&] {
+// The steps' processor time.
+struct WorstStep : WorstFrame {
+  WorstStep() { processorTime = true; }
+};
+
+// A frame's step and drawing, timed whole in `frames` and the step alone in `logic`.
+void frame(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& logic,
+           const std::function<void()>& before = {}) {
+  const Clock::time_point start = Clock::now();
+  frames.time([&] {
+    logic.time([&] {
+      if (before) before();
       stage::runner().step(1.0 / 30.0);
-      out.draw(stage::runner());
     });
-    idleAsAPhone(out, start);
-  }
+    out.draw(stage::runner());
+  });
+  idleAsAPhone(out, start);
+}
+
+// Steps and draws `count` frames, timing each.
+void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& logic, int count) {
+  for (int i = 0; i < count; ++i) frame(out, frames, logic);
+}
+void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
+  WorstStep logic;
+  play(out, frames, logic, count);
 }
 
 void report(benchmark::State& state, const WorstFrame& frames) {
   state.SetIterationTime(frames.worst);
   state.counters["budget_share"] = frames.worst / (1.0 / 30.0);
+}
+
+// The worst step of every iteration so far, as the `logic_ms` counter.
+void reportLogic(benchmark::State& state, const WorstFrame& logic) {
+  state.counters["logic_ms"] = std::max(state.counters["logic_ms"].value, logic.worst * 1000.0);
 }
 
 // The launch (settings resets, banner request, the boot scene) through the splash into the main
@@ -63,20 +101,17 @@ void BM_LaunchToMenu(benchmark::State& state) {
   double launchFrame = 0.0;
   for (auto _ : state) {
     testing_support::TempDir dir;
-    BenchGame game(stage::SettingsStore::open(dir.path()));
+    stage::clearSceneFileCache();
+    BenchGame game(stage::SettingsStore::open(dir.path()), true);
     stage::sdl::OffscreenRenderer out(960, 640);
     AppDelegate app;
     WorstFrame frames;
-    const Clock::time_point start = Clock::now();
-    frames.time([&] {
-      app.applicationDidFinishLaunching();
-      stage::runner().step(1.0 / 30.0);
-      out.draw(stage::runner());
-    });
-    idleAsAPhone(out, start);
+    WorstStep logic;
+    frame(out, frames, logic, [&] { app.applicationDidFinishLaunching(); });
     launchFrame = frames.last;
-    play(out, frames, 30 * 6);  // boot 0.4 s, splash 3 s, the menu's entry
+    play(out, frames, logic, 30 * 6);  // boot 0.4 s, splash 3 s, the menu's entry
     report(state, frames);
+    reportLogic(state, logic);
   }
   state.counters["launch_frame_ms"] = launchFrame * 1000.0;
 }
@@ -85,21 +120,18 @@ void BM_LaunchToMenu(benchmark::State& state) {
 // frames and the first second of the new scene.
 void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
   for (auto _ : state) {
-    BenchGame game;
+    stage::clearSceneFileCache();
+    BenchGame game(nullptr, true);
     stage::sdl::OffscreenRenderer out(960, 640);
     game.stage().run(from());
     WorstFrame settle;
-    play(out, settle, 60);
+    WorstStep logic;
+    play(out, settle, logic, 60);
     WorstFrame frames;
-    const Clock::time_point start = Clock::now();
-    frames.time([&] {
-      stage::runner().replaceScene(to());
-      stage::runner().step(1.0 / 30.0);
-      out.draw(stage::runner());
-    });
-    idleAsAPhone(out, start);
-    play(out, frames, 30);
+    frame(out, frames, logic, [&] { stage::runner().replaceScene(to()); });
+    play(out, frames, logic, 30);
     report(state, frames);
+    reportLogic(state, logic);
   }
 }
 
@@ -120,23 +152,33 @@ void BM_SceneChange_SpaReplay(benchmark::State& state) {
   sceneChange(state, spa, spa);
 }
 
-// A scene's build time: from its factory's call to its first drawn frame (the step that starts
-// the fade and the frame drawn after it), from the hub. Argument: the activity number (7: the
-// hub itself, 0: the main menu).
+// A scene's first visit: from its factory's call to its first drawn frame (the step that starts
+// the fade and the frame drawn after it), from the hub after three seconds there, the scene
+// files parsed ahead from the launch on as the game does (the player takes at least that long to
+// reach an activity). `logic_ms` is the worst step alone among the hub's frames and the entry's.
+// Argument: the activity number (7: the hub itself, 0: the main menu).
 void BM_SceneBuildToFirstFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  double entryLogic = 0.0;
   for (auto _ : state) {
-    BenchGame game;
+    stage::clearSceneFileCache();
+    BenchGame game(nullptr, true);
     stage::sdl::OffscreenRenderer out(960, 640);
     game.stage().run(createSelectionScene());
     WorstFrame settle;
-    play(out, settle, 30);
+    WorstStep logic;
+    play(out, settle, logic, 90);
     const Clock::time_point start = Clock::now();
-    stage::runner().replaceScene(n == 0 ? createMainMenuScene() : createActivityScene(n));
-    stage::runner().step(1.0 / 30.0);
+    logic.time([&] {
+      stage::runner().replaceScene(n == 0 ? createMainMenuScene() : createActivityScene(n));
+      stage::runner().step(1.0 / 30.0);
+    });
     out.draw(stage::runner());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    entryLogic = std::max(entryLogic, logic.last);
+    reportLogic(state, logic);
   }
+  state.counters["entry_logic_ms"] = entryLogic * 1000.0;
 }
 
 // What a scene build spends on each new picture: its texture made from the file's header and

@@ -241,6 +241,8 @@ TEST_F(RunnerTest, TargetsPickTheNodeTheLanguageDescribes) {
       "dump top\n"
       "dump panel/nothing\n");
   EXPECT_EQ(outcome.status, 0);
+  // Each trace line below is two literals, joined on purpose.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   EXPECT_EQ(
       outcome.of("node"),
       (std::vector<std::string>{
@@ -262,6 +264,7 @@ TEST_F(RunnerTest, TargetsPickTheNodeTheLanguageDescribes) {
           R"("opacity":255,"x":300,"y":100,"scale_x":1,"scale_y":1,"rotation":0,"z":0,"picture":"star.png"})",
           R"({"t":0.033,"f":1,"ev":"node","path":"panel/nothing","found":false})",
       }));
+  // NOLINTEND(bugprone-suspicious-missing-comma)
 }
 
 TEST_F(RunnerTest, TheLaunchComesWithTheFirstCommandThatAdvancesTimeOrInjectsInput) {

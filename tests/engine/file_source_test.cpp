@@ -108,7 +108,7 @@ TEST(FileSourceTest, PicturesTheIndexListsAreReadOnlyWhenDecoded) {
   source->files["pictures/red.png"] = pngBytes(6, 4, 0xff0000ffu);
   source->files["pictures/blue.png"] = pngBytes(2, 2, 0x0000ffffu);
   source->put("pictures.index",
-              "nursery-picture-index 1\n6 4 pictures/red.png\n2 2 pictures/blue.png\n");
+              "nursery-picture-index 2\n6 4 pictures/red.png\n2 2 pictures/blue.png\n");
   stage::FileSearch files("");
   files.addSearchPath("pictures");
   files.setSource(source);

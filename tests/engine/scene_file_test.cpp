@@ -15,7 +15,9 @@
 #include "stage/headless_stage.h"
 #include "stage/node.h"
 #include "stage/particle_emitter.h"
+#include "stage/scene.h"
 #include "stage/scene_preloader.h"
+#include "stage/scene_runner.h"
 #include "stage/sprite.h"
 #include "support/test_support.h"
 
@@ -223,22 +225,42 @@ TEST_F(SceneFileTest, EachLoadIsAFreshTreeWithANewerSerialFromTheCachedParse) {
   EXPECT_GT(c->sourceSerial(), b->sourceSerial());
 }
 
-TEST_F(SceneFileTest, ThePreloaderParsesWhatTheIndexListsOneAStepAndReportsNothing) {
+// A root of `count` children named "c0", "c1"..., each with a grandchild, and a timeline that
+// fades the last one: several slices of preloading long. `extra` goes into the last child.
+std::string longScene(int count, const std::string& extra = "") {
+  std::string children;
+  for (int i = 0; i < count; ++i) {
+    if (i) children += ",\n";
+    children += R"({"name": "c)" + std::to_string(i) +
+                R"(", "position": [1.5, -2], "children": [{"name": "g", "opacity": 128}])" +
+                (i == count - 1 ? extra : "") + "}";
+  }
+  const std::string last = "c" + std::to_string(count - 1);
+  return sceneText(R"({"name": "long", "children": [)" + children + "]}",
+                   R"({"tracks": [{"node": ")" + last +
+                       R"(", "property": "opacity", "keyframes": [{"frame": 0, "value": 0},
+                       {"frame": 30, "value": 255}]}]})");
+}
+
+TEST_F(SceneFileTest, ThePreloaderParsesWhatTheIndexListsASliceAStepAndReportsNothing) {
   write("scenes/menu.csb", sceneText(R"({"name": "menu"})"));
   write("scenes/deep/hub.csb", sceneText(R"({"name": "hub"})"));
   write("scenes/broken.csb", "{ not json");
-  // Too long to parse within a frame: left for its load.
-  write("scenes/long.csb",
-        sceneText(R"({"name": "long", "tag": 1)" + std::string(kMaxPreloadBytes, ' ') + "}"));
-  write(kSceneIndexName,
-        ScenePreloader::writeIndex({"scenes/menu.csb", "scenes/broken.csb", "scenes/gone.csb",
-                                    "scenes/long.csb", "scenes/deep/hub.csb"}));
+  const std::string longText = longScene(1000);
+  ASSERT_GT(longText.size(), 4 * kPreloadSliceBytes);
+  write("scenes/long.csb", longText);
+  // Long and wrong only in its last child (a member given twice), which its last slice parses.
+  write("scenes/longBroken.csb", longScene(1000, R"(, "opacity": 1, "opacity": 2)"));
+  write(kSceneIndexName, ScenePreloader::writeIndex(
+                             {"scenes/menu.csb", "scenes/broken.csb", "scenes/gone.csb",
+                              "scenes/long.csb", "scenes/longBroken.csb", "scenes/deep/hub.csb"}));
   ScenePreloader preloader;
   int steps = 0;
-  while (preloader.step()) ++steps;
-  EXPECT_EQ(steps, 5);
+  while (preloader.step()) ASSERT_LT(++steps, 1000) << "the preloader never ends";
+  EXPECT_GE(steps, 6 + 2 * 4) << "the long files take a step a slice";
+  EXPECT_LE(steps, 6 + 2 * static_cast<int>(longText.size() / kPreloadSliceBytes + 1));
   EXPECT_FALSE(preloader.step());
-  EXPECT_EQ(preloader.parsed(), 2u);
+  EXPECT_EQ(preloader.parsed(), 3u);
   EXPECT_TRUE(errors_.empty()) << "left for the load that uses a file to report";
 
   // What a load finds now is what was parsed ahead (the pack does not change while running).
@@ -250,9 +272,37 @@ TEST_F(SceneFileTest, ThePreloaderParsesWhatTheIndexListsOneAStepAndReportsNothi
   EXPECT_EQ(menu->name(), "menu") << "the same file by its name along the search paths";
   Node::Ptr longOne = loadSceneFile("long.csb");
   ASSERT_NE(longOne, nullptr);
-  EXPECT_EQ(longOne->name(), "long, rewritten") << "not parsed ahead";
+  EXPECT_EQ(longOne->name(), "long") << "parsed ahead, in slices";
+  ASSERT_EQ(longOne->children().size(), 1000u);
+  const Node& last = *longOne->getChildByName("c999");
+  EXPECT_FLOAT_EQ(last.position().x, 1.5f);
+  EXPECT_FLOAT_EQ(last.position().y, -2.0f);
+  ASSERT_EQ(last.children().size(), 1u);
+  EXPECT_EQ(last.children().front()->opacity(), 128);
+  EXPECT_NE(loadTimeline("long.csb"), nullptr);
+  EXPECT_TRUE(errors_.empty());
+
   EXPECT_EQ(loadSceneFile("broken.csb"), nullptr);
-  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(loadSceneFile("longBroken.csb"), nullptr);
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_NE(errors_[1].find("longBroken.csb"), std::string::npos) << errors_[1];
+  EXPECT_NE(errors_[1].find("duplicate"), std::string::npos) << "the whole parse's own words";
+}
+
+TEST_F(SceneFileTest, TheRunnerParsesAheadOnlyInFramesThatChangeNoScene) {
+  write("scenes/a.csb", sceneText(R"({"name": "first"})"));
+  write(kSceneIndexName, ScenePreloader::writeIndex({"scenes/a.csb"}));
+  stage_->run(Scene::create());
+  stage_->step();
+  runner().preloadSceneFiles();
+  stage_->run(Scene::create());
+  stage_->step();  // the new scene enters: its own build's frame
+  write("scenes/a.csb", sceneText(R"({"name": "second"})"));
+  stage_->step();  // the fade goes on: a.csb is parsed now
+  write("scenes/a.csb", sceneText(R"({"name": "third"})"));
+  Node::Ptr a = loadSceneFile("scenes/a.csb");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->name(), "second");
 }
 
 TEST_F(SceneFileTest, WithoutAnIndexOrWithAnotherOneNothingIsPreloaded) {

@@ -440,7 +440,7 @@ const UnusableFile kUnusableFiles[] = {
        makeRealStore(dir);
        std::string bytes = readBytes(dir.file("settings.db"));
        ASSERT_GT(bytes.size(), 3 * 4096u);
-       std::fill(bytes.begin() + 4096, bytes.begin() + 2 * 4096, '\xa5');
+       std::fill(bytes.begin() + 4096, bytes.begin() + 2 * 4096L, '\xa5');
        writeBytes(dir.file("settings.db"), bytes);
      }},
     {"store cut short",

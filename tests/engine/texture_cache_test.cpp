@@ -338,7 +338,7 @@ TEST_F(TextureCacheTest, APictureTheIndexListsIsSizedWithoutOpeningItsFile) {
   write("listed.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
   write("misc/found.png", encodeTestPng(3, 2));
   write("unlisted.png", Bytes{'n', 'o'});
-  const std::string index = "nursery-picture-index 1\n7 5 listed.png\n30 20 misc/found.png\n";
+  const std::string index = "nursery-picture-index 2\n7 5 listed.png\n30 20 misc/found.png\n";
   write(stage::kPictureIndexName, Bytes(index.begin(), index.end()));
   stage::TextureCache cache(files_);
   auto listed = cache.get("listed.png");
@@ -358,10 +358,41 @@ TEST_F(TextureCacheTest, APictureTheIndexListsIsSizedWithoutOpeningItsFile) {
   EXPECT_NE(contentErrors_[0].find("listed.png"), std::string::npos) << contentErrors_[0];
 }
 
+TEST_F(TextureCacheTest, NamesSharingOneFileAreOneTextureFoundWhereTheirNameIs) {
+  write("a.png", encodeTestPng(4, 3));
+  write("b.png", encodeTestPng(2, 2));
+  // misc/b.png shares a.png's file, but b.png at the root comes first in the search.
+  const std::string index =
+      "nursery-picture-index 2\n4 3 a.png\n+ copies/a.png\n+ misc/b.png\n+ misc/c.png\n"
+      "2 2 b.png\n";
+  write(stage::kPictureIndexName, Bytes(index.begin(), index.end()));
+  stage::TextureCache cache(files_);
+  auto a = cache.get("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(cache.get("copies/a.png"), a);
+  EXPECT_EQ(cache.get("c.png"), a) << "found under misc/, as the file it shares";
+  auto b = cache.get("b.png");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(b->width(), 2);
+  EXPECT_EQ(cache.size(), 4u) << "four names";
+  int queued = 0;
+  while (auto texture = cache.takeUndecoded()) ASSERT_LE(++queued, 2);
+  EXPECT_EQ(queued, 2) << "each file is decoded (and uploaded) once";
+  EXPECT_TRUE(contentErrors_.empty());
+
+  b.reset();
+  cache.removeUnused();
+  EXPECT_EQ(cache.size(), 3u) << "a held: kept under all its names";
+  a.reset();
+  cache.removeUnused();
+  EXPECT_EQ(cache.size(), 0u) << "held by the cache alone, under three names";
+}
+
 TEST_F(TextureCacheTest, AMalformedIndexIsReportedOnceAndNotUsed) {
   write("a.png", encodeTestPng(4, 3));
   write("b.png", encodeTestPng(2, 2));
-  const std::string index = "nursery-picture-index 1\n40 30 a.png\nb.png\n";
+  const std::string index = "nursery-picture-index 2\n40 30 a.png\nb.png\n";
   write(stage::kPictureIndexName, Bytes(index.begin(), index.end()));
   stage::TextureCache cache(files_);
   auto a = cache.get("a.png");

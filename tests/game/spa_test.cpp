@@ -54,8 +54,8 @@ TEST(SpaRub, TheEndSetsTheCountersToTheirFinalValues) {
     int32_t rub = c.rubLevel;
     int32_t foam = c.foamLevel;
     const spa::RubRule& rule = spa::rubRule(c.tool);
-    while (!spa::countRubMove(rule, rub, foam)) {
-    }
+    int moves = 1;
+    while (!spa::countRubMove(rule, rub, foam)) ASSERT_LE(++moves, 1000) << "the task never ends";
     spa::finishRub(rule, rub, foam);
     EXPECT_EQ(rub, c.rubAtDone);
     EXPECT_EQ(foam, c.foamAtDone);

@@ -176,7 +176,9 @@ TEST_F(GlesRenderTest, TheFadeDarkensTheOldSceneThenShowsTheNewOne) {
   next->addChild(other);
   stage_->run(next);
   stage_->step();
-  while (stage::runner().transitionProgress() < 0.25 - 1e-9) stage_->step();
+  ASSERT_TRUE(testing_support::stepUntil(
+      [this] { stage_->step(); },
+      [] { return stage::runner().transitionProgress() >= 0.25 - 1e-9; }, 60));
   const uint8_t dark = stage::runner().fadeOpacity();
   ASSERT_GT(dark, 100);
   draw();

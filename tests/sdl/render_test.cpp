@@ -140,7 +140,7 @@ TEST_F(RenderTest, RotationTurnsClockwiseAndNegativeScaleMirrors) {
 
 TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
   // 960 × 640: left half red, right half blue.
-  std::vector<uint8_t> pixels(960 * 640 * 4);
+  std::vector<uint8_t> pixels(size_t{960} * 640 * 4);
   for (size_t i = 0; i < pixels.size(); i += 4) {
     const bool right = (i / 4) % 960 >= 480;
     pixels[i] = right ? 0 : 255;
@@ -216,14 +216,17 @@ TEST_F(RenderTest, FadeGoesThroughBlackToTheNewScene) {
   next->addChild(other);
   stage_->run(next);  // a 0.5 s fade: 30 frames of 1/60 s
   stage_->step();
-  while (stage::runner().transitionProgress() < 0.25 - 1e-9) stage_->step();
+  const auto step = [this] { stage_->step(); };
+  ASSERT_TRUE(testing_support::stepUntil(
+      step, [] { return stage::runner().transitionProgress() >= 0.25 - 1e-9; }, 60));
   const uint8_t dark = stage::runner().fadeOpacity();
   ASSERT_GT(dark, 100);
   ASSERT_LT(dark, 160);
   draw();
   EXPECT_TRUE(near(at(480, 320), {static_cast<uint8_t>(255 - dark), 0, 0, 255}))
       << "old scene, half dark";
-  while (stage::runner().transitionProgress() < 0.5 - 1e-9) stage_->step();
+  ASSERT_TRUE(testing_support::stepUntil(
+      step, [] { return stage::runner().transitionProgress() >= 0.5 - 1e-9; }, 60));
   draw();
   EXPECT_TRUE(near(at(480, 320), kBlack, 2)) << "midpoint";
   EXPECT_TRUE(near(at(10, 630), kBlack, 2));
@@ -257,7 +260,7 @@ TEST_F(RenderTest, ParticlesAreDrawnWhereTheEmitterIs) {
 
 TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
   // Red with one black corner pixel: a picture of more than one colour is uploaded.
-  std::vector<uint8_t> pixels(40 * 40 * 4, 0);
+  std::vector<uint8_t> pixels(size_t{40} * 40 * 4, 0);
   for (size_t i = 0; i + 4 < pixels.size(); i += 4) pixels[i] = pixels[i + 3] = 255;
   pixels[pixels.size() - 1] = 255;
   writePixels("mostlyRed.png", 40, 40, pixels);
@@ -300,7 +303,7 @@ TEST_F(RenderTest, PicturesOfOneColourAreFilledNotUploaded) {
 TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   stage::sdl::OffscreenRenderer offscreen(960, 640);
   offscreen.draw(stage::runner());
-  std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+  std::vector<uint8_t> pixels(size_t{8} * 8 * 4, 255);
   pixels[0] = 0;
   writePixels("twoTone.png", 8, 8, pixels);
   auto ahead = stage::Sprite::create("twoTone.png");
@@ -324,7 +327,7 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
 TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
   // Pictures of one colour are filled, not sampled: these have one black corner pixel.
   for (const char* name : {"redWithCorner.png", "greenWithCorner.png"}) {
-    std::vector<uint8_t> pixels(40 * 40 * 4, 0);
+    std::vector<uint8_t> pixels(size_t{40} * 40 * 4, 0);
     const bool red = name[0] == 'r';
     for (size_t i = 4; i < pixels.size(); i += 4) pixels[i + (red ? 0 : 1)] = pixels[i + 3] = 255;
     pixels[3] = 255;
@@ -350,7 +353,7 @@ TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
 
 TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
   // An opaque picture that is not of one colour, blown up over the whole canvas.
-  std::vector<uint8_t> pixels(40 * 40 * 4, 255);
+  std::vector<uint8_t> pixels(size_t{40} * 40 * 4, 255);
   pixels[0] = 0;
   writePixels("wall.png", 40, 40, pixels);
   addSprite("green.png", {100, 100});

@@ -1,6 +1,7 @@
 // The desktop window on SDL's dummy video driver, fed synthetic events.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,8 +43,8 @@ class WindowTest : public ::testing::Test {
   }
 
   bool log(const std::string& what, Vec2 at) {
-    events_.push_back(what + " " + std::to_string(int(at.x + 0.5f)) + "," +
-                      std::to_string(int(at.y + 0.5f)));
+    events_.push_back(what + " " + std::to_string(std::lround(at.x)) + "," +
+                      std::to_string(std::lround(at.y)));
     return true;
   }
 

@@ -57,7 +57,7 @@ TEST(SoftPicture, SamplingAtItsOwnSizeGivesItsPixelsAndHalvingAveragesFours) {
   }
   picture.sampleUpright(4, 4, false, false, half.data());
   EXPECT_EQ(red(half[0]), 8) << "columns 0 and 1: 0 and 16";
-  EXPECT_EQ(green(half[4 * 3]), 7 * 16 - 8) << "rows 6 and 7";
+  EXPECT_EQ(green(half[size_t{4} * 3]), 7 * 16 - 8) << "rows 6 and 7";
   picture.sampleUpright(8, 8, true, true, mirrored.data());
   EXPECT_EQ(mirrored[0], picture.row(7)[7]);
   EXPECT_EQ(mirrored[63], picture.row(0)[0]);
@@ -187,7 +187,7 @@ TEST(SoftPicture, EveryPixelIsPremultipliedWhateverItsPlaceInARow) {
   // 7 × 3: rows of four-pixel groups and a tail, every alpha from clear to opaque.
   stage::Image image(7, 3);
   for (int i = 0; i < 21; ++i) {
-    uint8_t* p = image.data() + i * 4;
+    uint8_t* p = image.data() + std::ptrdiff_t{i} * 4;
     p[0] = static_cast<uint8_t>(200 - i * 3);
     p[1] = static_cast<uint8_t>(i * 11);
     p[2] = static_cast<uint8_t>(255 - i);
@@ -195,7 +195,7 @@ TEST(SoftPicture, EveryPixelIsPremultipliedWhateverItsPlaceInARow) {
   }
   const stage::soft::Picture picture(image);
   for (int i = 0; i < 21; ++i) {
-    const uint8_t* p = image.data() + i * 4;
+    const uint8_t* p = image.data() + std::ptrdiff_t{i} * 4;
     EXPECT_EQ(picture.row(i / 7)[i % 7], stage::soft::premultiply(p[0], p[1], p[2], p[3])) << i;
   }
   EXPECT_FALSE(picture.opaque());

@@ -62,4 +62,12 @@ class TempDir {
   std::string path_;
 };
 
+// Calls `step` until `reached()` holds, at most `maxSteps` times, for a test that waits for a
+// state: true once it holds, false (for the test to fail on) when it never came.
+template <typename Step, typename Reached>
+bool stepUntil(Step&& step, Reached&& reached, int maxSteps = 1000) {
+  for (int i = 0; i < maxSteps && !reached(); ++i) step();
+  return reached();
+}
+
 }  // namespace testing_support

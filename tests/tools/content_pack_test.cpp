@@ -12,6 +12,7 @@
 #include "pack_builder.h"
 #include "pack_checker.h"
 #include "pack_sources.h"
+#include "stage/file_search.h"
 #include "stage/image.h"
 #include "stage/picture_index.h"
 #include "stage/scene_preloader.h"
@@ -252,6 +253,86 @@ TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
   EXPECT_EQ(w, 9);
   EXPECT_TRUE(fs::exists(assets.file("a.png")));
   EXPECT_TRUE(fs::exists(assets.file("mine.txt")));
+}
+
+// The index the build wrote.
+stage::PictureIndex writtenIndex(const TempDir& assets) {
+  const std::vector<uint8_t> bytes = readBytes(assets.file(stage::kPictureIndexName));
+  std::string error;
+  stage::PictureIndex index =
+      stage::PictureIndex::parse(std::string(bytes.begin(), bytes.end()), error);
+  EXPECT_EQ(error, "");
+  return index;
+}
+
+TEST(ContentBuild, StoresEachPictureOnceAndKeepsItSoUntilOneOfThemChanges) {
+  TempDir content, assets;
+  const char* const same = R"("size": [8, 6], "shape": "rect", "fill": [1, 2, 3], "label": "")";
+  content.writeText("pictures/a.json", std::string(R"([{"name": "a/one.png", )") + same + "}]");
+  content.writeText("pictures/b.json", std::string(R"([{"name": "b/two.png", )") + same +
+                                           R"(}, {"name": "b/other.png", "size": [8, 6]}])");
+  // Two artist's pictures of the same bytes, copied as they are.
+  content.writePng("files/misc/p.png", 5, 4, 0x00ff00ffu);
+  content.writePng("files/misc/q.png", 5, 4, 0x00ff00ffu);
+  content.writeText("scenes/s.csb", sceneWithSprites({"b/two.png", "q.png", "b/other.png"}));
+
+  content::BuildResult result = build(content, assets);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  EXPECT_EQ(result.sharedPictures, 2);
+  EXPECT_NE(
+      content::describe(result).find(
+          "3 pictures (3 written), 0 sounds (0 written), 1 scene files (1 copied), 0 particle "
+          "files (0 copied), 2 other files (2 copied), 2 pictures sharing another's file"),
+      std::string::npos)
+      << content::describe(result);
+  EXPECT_TRUE(fs::exists(assets.file("a/one.png")));
+  EXPECT_FALSE(fs::exists(assets.file("b/two.png"))) << "its bytes are a/one.png's";
+  EXPECT_FALSE(fs::exists(assets.file("misc/q.png")));
+  stage::PictureIndex index = writtenIndex(assets);
+  EXPECT_EQ(index.size(), 5u);
+  ASSERT_NE(index.sharedFile("b/two.png"), nullptr);
+  EXPECT_EQ(*index.sharedFile("b/two.png"), "a/one.png") << "the first by name keeps the file";
+  ASSERT_NE(index.sharedFile("misc/q.png"), nullptr);
+  EXPECT_EQ(*index.sharedFile("misc/q.png"), "misc/p.png");
+  ASSERT_TRUE(index.find("misc/q.png").has_value());
+  EXPECT_EQ(index.find("misc/q.png")->width, 5);
+  stage::FileSearch files(assets.path());
+  EXPECT_EQ(files.resolve("b/two.png"), assets.file("a/one.png"));
+  // The game's search finds the scene's names; the check reads them as the game does.
+  content::CheckResult check = content::checkContentPack(assets.path());
+  EXPECT_TRUE(check.ok()) << joined(check.problems);
+
+  // Nothing changed: nothing is made, and the names keep sharing.
+  result = build(content, assets);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  EXPECT_EQ(result.pictures.written, 0);
+  EXPECT_EQ(result.files.written, 0);
+  EXPECT_EQ(result.sharedPictures, 2);
+  EXPECT_FALSE(fs::exists(assets.file("b/two.png")));
+
+  // The stored one changes: the other, whose own list did not, is made again for its own bytes.
+  content.writeText(
+      "pictures/a.json",
+      R"([{"name": "a/one.png", "size": [8, 6], "shape": "rect", "fill": [9, 9, 9]}])");
+  fs::last_write_time(content.file("pictures/a.json"),
+                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  result = build(content, assets);
+  ASSERT_TRUE(result.ok) << joined(result.errors);
+  EXPECT_EQ(result.pictures.written, 2);
+  EXPECT_EQ(result.sharedPictures, 1);
+  stage::Image two;
+  std::string error;
+  ASSERT_TRUE(stage::Image::loadPng(assets.file("b/two.png"), two, error)) << error;
+  EXPECT_EQ(two.pixel(4, 3).r, 1) << "its own fill";
+  index = writtenIndex(assets);
+  EXPECT_EQ(index.sharedFile("b/two.png"), nullptr);
+  EXPECT_TRUE(content::checkContentPack(assets.path()).ok());
+
+  // The shared file gone behind the builder's back: the check names both.
+  fs::remove(assets.file("misc/p.png"));
+  check = content::checkContentPack(assets.path());
+  EXPECT_TRUE(mentions(check.problems, {"'misc/q.png' shares 'misc/p.png'", "not in the pack"}))
+      << joined(check.problems);
 }
 
 TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {

@@ -12,6 +12,7 @@
 #include "pack_checker.h"
 #include "pack_sources.h"
 #include "picture_art.h"
+#include "stage/file_search.h"
 #include "stage/image.h"
 #include "support/test_support.h"
 
@@ -51,7 +52,10 @@ std::vector<content::PictureEntry> parse(const std::string& list) {
   return pictures;
 }
 
-stage::Color4B centre(const std::string& path) {
+// The centre pixel of the pack's picture `name`, found as the game finds it (a picture may share
+// another's file).
+stage::Color4B centre(const TempDir& assets, const std::string& name) {
+  const std::string path = stage::FileSearch(assets.path()).resolve(name);
   stage::Image image;
   std::string error;
   EXPECT_TRUE(stage::Image::loadPng(path, image, error)) << path << ": " << error;
@@ -115,7 +119,7 @@ TEST(Drawings, FillParametersAndTablesAndKeepTextOnlyWhereNoDrawingSaysIt) {
   for (const Case& c :
        {Case{"duck.png", 255, 0, 0}, Case{"duckBlue.png", 0, 0, 255}, Case{"towel1.png", 0, 255, 0},
         Case{"towel2.png", 0, 0, 0}, Case{"towel3.png", 0, 255, 0}}) {
-    const stage::Color4B p = centre(assets.file(c.name));
+    const stage::Color4B p = centre(assets, c.name);
     EXPECT_EQ(p.r, c.r) << c.name;
     EXPECT_EQ(p.g, c.g) << c.name;
     EXPECT_EQ(p.b, c.b) << c.name;
@@ -288,7 +292,7 @@ TEST(Drawings, AnArtistsPngUnderFilesTakesThePlaceOfTheDrawnPicture) {
   ASSERT_TRUE(result.ok) << joined(result.errors);
   EXPECT_EQ(result.pictures.total, 1);
   EXPECT_EQ(result.files.total, 1);
-  const stage::Color4B p = centre(assets.file("spa/duck.png"));
+  const stage::Color4B p = centre(assets, "spa/duck.png");
   EXPECT_EQ(p.r, 0x33);
   EXPECT_EQ(p.b, 0x99);
 }

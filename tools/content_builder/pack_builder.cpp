@@ -130,25 +130,70 @@ class Planner {
   std::map<std::string, size_t> byFoldedName_;
 };
 
-// The picture index of the pictures the jobs left in `assetDir`: a drawn picture's size is its
-// list's; a copied PNG's is read from its header (one that does not read is left out, for the
-// game to report when it loads it).
+bool isPicture(const Job& job) {
+  return job.kind == Job::Picture || (job.kind == Job::Copy && hasExtension(job.output, ".png"));
+}
+
+// The picture index of the pictures the jobs left in `assetDir`, `shared` naming those stored as
+// another's file: a drawn picture's size is its list's; a copied PNG's is read from its header
+// (one that does not read is left out, for the game to report when it loads it).
 std::string pictureIndex(const fs::path& assetDir, const std::vector<Job>& jobs,
-                         const std::vector<PictureEntry>& pictures) {
+                         const std::vector<PictureEntry>& pictures,
+                         const std::unordered_map<std::string, std::string>& shared) {
   std::unordered_map<std::string, stage::PictureIndex::Size> sizes;
   for (const Job& job : jobs) {
+    if (!isPicture(job) || shared.count(job.output)) continue;
     if (job.kind == Job::Picture) {
       sizes[job.output] = {pictures[job.index].art.width, pictures[job.index].art.height};
       continue;
     }
-    if (!hasExtension(job.output, ".png")) continue;
     int width = 0, height = 0;
     std::string error;
     if (stage::readPngLayout((assetDir / job.output).string(), width, height, error)) {
       sizes[job.output] = {width, height};
     }
   }
-  return stage::PictureIndex::write(sizes);
+  std::unordered_map<std::string, std::string> listed;
+  for (const auto& [name, file] : shared) {
+    if (sizes.count(file)) listed.emplace(name, file);
+  }
+  return stage::PictureIndex::write(sizes, listed);
+}
+
+// Pictures the pack stores once: every picture output with a file of its own in `assetDir`, in
+// name order, whose bytes are those of one before it loses its file and shares that one's
+// (`shared`, which may already hold names kept sharing from the last build). Returns false with
+// `error` when a file cannot be read or removed.
+bool storeEachPictureOnce(const fs::path& assetDir, const std::vector<Job>& jobs,
+                          std::unordered_map<std::string, std::string>& shared,
+                          std::string& error) {
+  std::vector<std::string> names;
+  for (const Job& job : jobs) {
+    if (isPicture(job) && !shared.count(job.output)) names.push_back(job.output);
+  }
+  std::sort(names.begin(), names.end());
+  std::unordered_map<std::string, std::string> firstWithBytes;  // bytes → stored file
+  std::unordered_map<std::string, std::string> sharedNow;       // this pass's new sharers
+  for (const std::string& name : names) {
+    std::string bytes;
+    if (!readWhole(assetDir / name, bytes)) continue;  // its job failed, and says so
+    auto [first, fresh] = firstWithBytes.emplace(std::move(bytes), name);
+    if (fresh) continue;
+    std::error_code ec;
+    fs::remove(assetDir / name, ec);
+    if (ec) {
+      error = "cannot remove " + (assetDir / name).string() + ": " + ec.message();
+      return false;
+    }
+    sharedNow.emplace(name, first->second);
+  }
+  // A name kept sharing a file that now shares another's follows it there.
+  for (auto& [name, file] : shared) {
+    auto moved = sharedNow.find(file);
+    if (moved != sharedNow.end()) file = moved->second;
+  }
+  shared.insert(sharedNow.begin(), sharedNow.end());
+  return true;
 }
 
 // The scene index of the scene files the jobs left in the pack, in path order.
@@ -325,16 +370,37 @@ BuildResult buildContentPack(const BuildOptions& options) {
   const bool restyled =
       !readWhole(soundStyleFile, lastSoundStyle) || lastSoundStyle != options.soundStyle;
 
-  std::mutex mutex;  // guards result
+  // The pictures the last build stored as another's file, by the index it wrote last.
+  std::string lastIndexText, ignored;
+  readWhole(assetDir / stage::kPictureIndexName, lastIndexText);
+  const stage::PictureIndex lastIndex = stage::PictureIndex::parse(lastIndexText, ignored);
+  const auto lastIndexTime = lastIndex.sharing() == 0
+                                 ? fs::file_time_type::min()
+                                 : fs::last_write_time(assetDir / stage::kPictureIndexName, ec);
+
+  std::mutex mutex;  // guards result, deferred and written
+  std::vector<size_t> todo(jobs.size());
+  for (size_t i = 0; i < todo.size(); ++i) todo[i] = i;
+  // Pictures that shared a file in the last build and whose sources have not changed since: they
+  // keep sharing it unless it is made again (then they are made again, after it).
+  std::vector<size_t> deferred;
+  std::set<std::string> written;  // outputs this build wrote
+  bool firstPass = true;
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i = next++; i < jobs.size(); i = next++) {
-      const Job& job = jobs[i];
+    for (size_t k = next++; k < todo.size(); k = next++) {
+      const Job& job = jobs[todo[k]];
       const fs::path out = assetDir / job.output;
       auto sourceTime = sourceTimes.at(job.source);
       if (job.drawing) sourceTime = std::max(sourceTime, sourceTimes.at(job.drawing->path));
       if (!(restyled && job.kind == Job::Sound) &&
           upToDate(job, out, sourceTime, options.notBefore)) {
+        continue;
+      }
+      if (firstPass && isPicture(job) && lastIndex.sharedFile(job.output) &&
+          sourceTime <= lastIndexTime && options.notBefore <= lastIndexTime) {
+        std::lock_guard<std::mutex> lock(mutex);
+        deferred.push_back(todo[k]);
         continue;
       }
       std::string error;
@@ -360,18 +426,41 @@ BuildResult buildContentPack(const BuildOptions& options) {
       std::lock_guard<std::mutex> lock(mutex);
       if (ok) {
         ++job.count->written;
+        written.insert(job.output);
       } else {
         result.errors.push_back(job.origin + ": '" + job.output + "': " + error);
       }
     }
   };
-  unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
-  threads = static_cast<unsigned>(
-      std::max<size_t>(1, std::min<size_t>(threads ? threads : 1, jobs.size())));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  auto runTodo = [&] {
+    next = 0;
+    unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+    threads = static_cast<unsigned>(
+        std::max<size_t>(1, std::min<size_t>(threads ? threads : 1, todo.size())));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+  };
+  runTodo();
+
+  std::unordered_map<std::string, std::string> shared;  // picture → the stored file it shares
+  todo.clear();
+  for (size_t i : deferred) {
+    const std::string& file = *lastIndex.sharedFile(jobs[i].output);
+    if (plan.produces(file) && !written.count(file) && fs::is_regular_file(assetDir / file, ec)) {
+      shared.emplace(jobs[i].output, file);
+    } else {
+      todo.push_back(i);
+    }
+  }
+  firstPass = false;
+  runTodo();
+  std::string shareError;
+  if (!storeEachPictureOnce(assetDir, jobs, shared, shareError)) {
+    result.errors.push_back(shareError);
+  }
+  result.sharedPictures = static_cast<int>(shared.size());
 
   const fs::path manifest = assetDir / kManifestName;
   for (const std::string& name : readManifest(manifest)) {
@@ -382,7 +471,7 @@ BuildResult buildContentPack(const BuildOptions& options) {
   std::string error;
   if (!writeFileAtomically(manifest, list.data(), list.size(), error))
     result.errors.push_back(error);
-  const std::string index = pictureIndex(assetDir, jobs, pictures);
+  const std::string index = pictureIndex(assetDir, jobs, pictures, shared);
   if (!writeFileAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(),
                            error)) {
     result.errors.push_back(error);
@@ -425,8 +514,11 @@ std::string describe(const BuildResult& result) {
          part(result.sounds, "sounds", "written") + ", " +
          part(result.scenes, "scene files", "copied") + ", " +
          part(result.particles, "particle files", "copied") + ", " +
-         part(result.files, "other files", "copied") + ", " + std::to_string(result.removed) +
-         " removed, in " + time;
+         part(result.files, "other files", "copied") + ", " +
+         (result.sharedPictures > 0
+              ? std::to_string(result.sharedPictures) + " pictures sharing another's file, "
+              : "") +
+         std::to_string(result.removed) + " removed, in " + time;
 }
 
 }  // namespace content

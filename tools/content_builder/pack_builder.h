@@ -8,7 +8,8 @@
 // build wrote and this one no longer produces are removed, so the asset folder never holds
 // content the sources have dropped; files the builder did not write are left alone. Names the
 // sources give twice, or that two sources would both write, fail the build before anything is
-// written.
+// written. Pictures whose files come out byte for byte the same are stored once, the picture
+// index listing the others as sharing the first one's file (content/FORMAT-pack.md).
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,8 @@ struct BuildResult {
   std::vector<std::string> errors;  // each names the source, and the output where there is one
   StepCount pictures, sounds, scenes, particles, files;
   int removed = 0;  // outputs of an earlier build no longer produced
+  // Pictures with the same bytes as another, which the pack stores once (picture_index.h).
+  int sharedPictures = 0;
   double seconds = 0;
 };
 

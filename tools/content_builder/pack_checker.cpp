@@ -396,6 +396,13 @@ CheckResult checkContentPack(const std::string& assetDir,
     }
   }
   checker.wholeSceneFiles();
+  // A picture stored as another's file needs that file in the pack.
+  for (const auto& [name, file] : checker.index().sharedFiles()) {
+    if (!fs::is_regular_file(fs::path(root) / file, ec)) {
+      checker.problem(std::string(stage::kPictureIndexName) + ": '" + name + "' shares '" + file +
+                      "', which is not in the pack");
+    }
+  }
 
   // What the code names, each once, in the order of its files.
   for (const std::string& dir : codeDirs) {
@@ -427,7 +434,11 @@ CheckResult checkContentPack(const std::string& assetDir,
       }
       for (const std::string& folder : names.folders) {
         if (!seen.insert(folder).second) continue;
-        bool holds = false;
+        // A file of its own, or a picture sharing another's file, under the folder.
+        const auto& shared = checker.index().sharedFiles();
+        bool holds = std::any_of(shared.begin(), shared.end(), [&](const auto& entry) {
+          return entry.first.compare(0, folder.size(), folder) == 0;
+        });
         for (fs::recursive_directory_iterator walk(fs::path(root) / folder, ec), stop;
              !ec && walk != stop && !holds; walk.increment(ec)) {
           holds = walk->is_regular_file(ec);

@@ -2,7 +2,10 @@
 //
 // A content name such as "1st scene/popup 1.mp3" is looked up first directly under the root, then
 // under each search path (a folder relative to the root) in the order the paths were added; the
-// first regular file found wins. Names that would leave the root are refused. Thread-safe.
+// first regular file found wins. A picture the pack stores once for several names (its picture
+// index lists the name as sharing another's file, picture_index.h) is found, at the place of the
+// search where its name would be, as the file it shares. Names that would leave the root are
+// refused. Thread-safe.
 //
 // The files are read through a FileSource: the filesystem unless another one is set (a phone's
 // packaged assets), in which case the resolved "paths" are names inside that source.
@@ -14,6 +17,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "stage/picture_index.h"
 
 namespace stage {
 
@@ -39,7 +44,8 @@ class FileSearch {
   std::vector<std::string> searchPaths() const;
 
   // The full filesystem path of the first existing regular file among root/name and
-  // root/<search path>/name, or "" when there is none. Has no side effects on a miss; a refused
+  // root/<search path>/name (a name sharing another's file counting as that file), or "" when
+  // there is none. Has no side effects on a miss; a refused
   // name (see isSafeName) is logged under "files". Hits are cached until the root or search
   // paths change or clearCache() is called; misses are not cached, so a file added later is found.
   std::string resolve(const std::string& name) const;
@@ -50,8 +56,14 @@ class FileSearch {
   bool readText(const std::string& name, std::string& out) const;
   bool readBytes(const std::string& name, std::vector<uint8_t>& out) const;
 
-  // Forgets every cached look-up; for callers that know files were moved or deleted.
+  // Forgets every cached look-up and the picture index; for callers that know files were moved
+  // or deleted.
   void clearCache();
+
+  // The pack's picture index at the root, read through the source on first use after the root,
+  // the source or the cache changed; an empty one when there is none, or when it is malformed
+  // (then `error`, if given, says why; "" otherwise).
+  std::shared_ptr<const PictureIndex> pictureIndex(std::string* error = nullptr) const;
 
   // Reads through `source` from now on (null: the filesystem again). Clears the cache.
   void setSource(std::shared_ptr<const FileSource> source);
@@ -69,12 +81,18 @@ class FileSearch {
 
  private:
   std::string joinRoot(const std::string& relative) const;
+  // The picture index, read on first use; call with mutex_ held.
+  const PictureIndex& pictureIndexLocked() const;
+  // Forgets the cached look-ups and the index; call with mutex_ held.
+  void forgetLocked();
 
   mutable std::mutex mutex_;
   std::shared_ptr<const FileSource> source_;  // never null
   std::string root_;
   std::vector<std::string> searchPaths_;
   mutable std::unordered_map<std::string, std::string> cache_;
+  mutable std::shared_ptr<const PictureIndex> pictureIndex_;  // null until read
+  mutable std::string pictureIndexError_;
 };
 
 }  // namespace stage

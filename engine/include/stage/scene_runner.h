@@ -4,8 +4,8 @@
 // that happens in the step happens at the step's end time; (2) the scheduler steps actions and
 // schedules by dt; (3) a fade under way advances and finishes when it reaches its length;
 // (4) a scene change requested before or during this step starts; (5) once preloading was asked
-// for, one of the pack's scene files is parsed ahead (scene_preloader.h); (6) the frame's
-// settings writes are committed.
+// for, a slice of the pack's scene files is parsed ahead (scene_preloader.h), unless (3) or (4)
+// changed the scene; (6) the frame's settings writes are committed.
 //
 // Scene replacement through a fade (replaceScene): at the end of the step in which it was asked
 // for (or of the next step, when asked between steps) the new scene enters (onEnter) while the
@@ -94,8 +94,9 @@ class SceneRunner {
   // Advances simulated time by dt seconds (one frame). Does nothing while the loop is stopped
   // or ended; returns whether it stepped.
   bool step(double dt);
-  // From the next step on, each step also parses one of the pack's scene files ahead, until
-  // every one has been tried (scene_preloader.h).
+  // From the next step on, each step also parses a slice of the pack's scene files ahead, until
+  // every one has been tried (scene_preloader.h); a step that starts or ends a scene change
+  // (a scene entered, or the old one dropped at the end of its fade) parses nothing.
   void preloadSceneFiles() { preloading_ = true; }
   // Background: stop the frame loop; foreground: restart it. Nothing else changes.
   // Stops the frame loop (the app goes to the background), committing the settings writes made
@@ -148,6 +149,7 @@ class SceneRunner {
   bool ended_ = false;
   uint64_t frames_ = 0;
   double time_ = 0.0;
+  uint64_t sceneChanges_ = 0;  // scenes entered and fades ended, for the preloader
 };
 
 }  // namespace stage

@@ -159,9 +159,11 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The texture for `name`, loaded on first use; the same object for the same name while cached.
-  // A picture the pack's picture index lists (picture_index.h, read at the first get() of an
-  // asset root; a malformed index is reported and not used) is sized from it without opening
+  // The texture for `name`, loaded on first use; the same object for the same name while cached,
+  // and for two names that resolve to the same file (a picture the pack stores once for both;
+  // its name() is the one it was first loaded under), so that it is decoded and uploaded once.
+  // A picture the pack's picture index lists (picture_index.h, as the file search reads it; a
+  // malformed index is reported and not used) is sized from it without opening
   // its file, whose pixels are then read and checked when decoded. Any other picture is sized
   // from its file's header and chunk list: null when the file is missing or not a well-formed
   // PNG, reported through reportContentError with the name and the reason, and not cached (a
@@ -169,7 +171,8 @@ class TextureCache {
   std::shared_ptr<Texture> get(const std::string& name);
   // Drops every cached texture; holders of a texture keep it alive.
   void removeAll();
-  // Drops the textures that nothing but the cache holds; those still on the stage stay cached,
+  // Drops the textures that nothing but the cache (under any of their names) holds; those still
+  // on the stage stay cached,
   // so a scene built again while its previous copy still shows (a replay) shares its pictures.
   void removeUnused();
   // The next cached texture not decoded yet, in the order they were made; null when none waits.
@@ -181,19 +184,20 @@ class TextureCache {
   FileSearch& files_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
-  // Drops the queue's taken and dead entries; call with mutex_ held.
+  // Drops the queue's taken and dead entries, and the dead paths; call with mutex_ held.
   void pruneUndecoded();
-  // The size the picture index lists for the resolved `path`, reading the index first when the
-  // asset root is new.
+  // The size the picture index (the file search's) lists for the resolved `path`; a malformed
+  // index is reported when it is first seen.
   std::optional<PictureIndex::Size> indexedSize(const std::string& path);
   // Caches a new texture (another thread's texture for the same name wins) and queues it for
   // decoding.
   std::shared_ptr<Texture> add(const std::string& name, std::shared_ptr<Texture> texture);
 
+  // The same textures by their resolved paths, for a second name of a file.
+  std::unordered_map<std::string, std::weak_ptr<Texture>> byPath_;
+
   std::mutex indexMutex_;
-  bool indexRead_ = false;
-  std::string indexRoot_;  // the asset root the index was read from
-  PictureIndex index_;
+  std::shared_ptr<const PictureIndex> reportedIndex_;  // the last index read, reported if bad
 
   std::vector<std::weak_ptr<Texture>> undecoded_;
   size_t undecodedNext_ = 0;
