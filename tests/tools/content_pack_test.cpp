@@ -269,8 +269,9 @@ TEST(ContentBuild, StoresEachPictureOnceAndKeepsItSoUntilOneOfThemChanges) {
   TempDir content, assets;
   const char* const same = R"("size": [8, 6], "shape": "rect", "fill": [1, 2, 3], "label": "")";
   content.writeText("pictures/a.json", std::string(R"([{"name": "a/one.png", )") + same + "}]");
-  content.writeText("pictures/b.json", std::string(R"([{"name": "b/two.png", )") + same +
-                                           R"(}, {"name": "b/other.png", "size": [8, 6]}])");
+  content.writeText("pictures/b.json",
+                    std::string(R"([{"name": "b/two.png", )") + same +
+                        R"(}, {"name": "b/other.png", "size": [8, 6], "label": ""}])");
   // Two artist's pictures of the same bytes, copied as they are.
   content.writePng("files/misc/p.png", 5, 4, 0x00ff00ffu);
   content.writePng("files/misc/q.png", 5, 4, 0x00ff00ffu);
@@ -313,7 +314,7 @@ TEST(ContentBuild, StoresEachPictureOnceAndKeepsItSoUntilOneOfThemChanges) {
   // The stored one changes: the other, whose own list did not, is made again for its own bytes.
   content.writeText(
       "pictures/a.json",
-      R"([{"name": "a/one.png", "size": [8, 6], "shape": "rect", "fill": [9, 9, 9]}])");
+      R"([{"name": "a/one.png", "size": [8, 6], "shape": "rect", "fill": [9, 9, 9], "label": ""}])");
   fs::last_write_time(content.file("pictures/a.json"),
                       fs::file_time_type::clock::now() + std::chrono::seconds(5));
   result = build(content, assets);
