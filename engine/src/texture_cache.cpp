@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "stage/backend/upload_slot.h"
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
 
@@ -13,6 +14,12 @@ namespace stage {
 uint64_t RendererUpload::newOwnerId() {
   static std::atomic<uint64_t> counter{0};
   return ++counter;
+}
+
+const Image* pixelsToUpload(const Texture& texture) {
+  const Image* image = texture.pixelsForUpload();
+  if (!image || image->empty() || texture.uniformColor()) return nullptr;
+  return image;
 }
 
 namespace {
@@ -36,11 +43,10 @@ Texture::Texture(std::string name, std::string path, int width, int height,
       path_(std::move(path)),
       width_(width),
       height_(height),
-      packaged_(packaged) {}
+      packaged_(packaged),
+      slot_(std::make_unique<UploadSlot>()) {}
 
-Texture::~Texture() {
-  if (backendHandle_ && backendDeleter_) backendDeleter_(backendHandle_);
-}
+Texture::~Texture() = default;
 
 namespace {
 
@@ -144,21 +150,6 @@ bool Texture::decoded() const {
 std::optional<Color4B> Texture::uniformColor() const {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
   return uniform_;
-}
-
-void Texture::setBackendHandle(void* handle, HandleDeleter deleter) {
-  if (backendHandle_ && backendDeleter_ && backendHandle_ != handle) {
-    backendDeleter_(backendHandle_);
-  }
-  backendHandle_ = handle;
-  backendDeleter_ = std::move(deleter);
-}
-
-void* Texture::detachBackendHandle() {
-  void* handle = backendHandle_;
-  backendHandle_ = nullptr;
-  backendDeleter_ = nullptr;
-  return handle;
 }
 
 TextureCache::TextureCache(FileSearch& files) : files_(files) {}

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench_game.h"
+#include "offscreen.h"
 #include "phone_pacing.h"
-#include "sdl_offscreen.h"
 #include "shared/activity_frame.h"
 #include "stage/file_search.h"
 #include "stage/scene.h"
@@ -41,7 +41,7 @@ struct WorstFrame {
 };
 
 // Steps and draws `frames` frames, timing each.
-void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
+void play(stage::soft::OffscreenRenderer& out, WorstFrame& frames, int count) {
   for (int i = 0; i < count; ++i) {
     const Clock::time_point start = Clock::now();
     frames.time([&] {
@@ -64,7 +64,7 @@ void BM_LaunchToMenu(benchmark::State& state) {
   for (auto _ : state) {
     testing_support::TempDir dir;
     BenchGame game(stage::SettingsStore::open(dir.path()));
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     AppDelegate app;
     WorstFrame frames;
     const Clock::time_point start = Clock::now();
@@ -86,7 +86,7 @@ void BM_LaunchToMenu(benchmark::State& state) {
 void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
   for (auto _ : state) {
     BenchGame game;
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     game.stage().run(from());
     WorstFrame settle;
     play(out, settle, 60);
@@ -127,7 +127,7 @@ void BM_SceneBuildToFirstFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     BenchGame game;
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     game.stage().run(createSelectionScene());
     WorstFrame settle;
     play(out, settle, 30);
@@ -180,8 +180,8 @@ void BM_SpaSceneFilesParsed(benchmark::State& state) {
 // changed (the third argument 0), or whole (1), as the first frame of the overlay is.
 void BM_LevelEndFrame(benchmark::State& state) {
   BenchGame game;
-  stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)),
-                                    static_cast<int>(state.range(1)));
+  stage::soft::OffscreenRenderer out(static_cast<int>(state.range(0)),
+                                     static_cast<int>(state.range(1)));
   const bool whole = state.range(2) != 0;
   game.stage().run(spa());
   game.stage().advance(3.0);

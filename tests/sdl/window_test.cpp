@@ -92,7 +92,7 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, MouseIsOneFingerInDesignCoordinatesAfterAResize) {
   ASSERT_NE(window_, nullptr);
   std::vector<stage::Size> resizes;
-  window_->setCallbacks({[&](stage::Size s) { resizes.push_back(s); }, {}, {}, {}, {}});
+  window_->setCallbacks({[&](stage::Size s) { resizes.push_back(s); }, {}, {}, {}, {}, {}});
   SDL_SetWindowSize(window_->sdlWindow(), 480, 960);
   window_->handleEvents();
   ASSERT_FALSE(resizes.empty());

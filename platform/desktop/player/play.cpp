@@ -5,10 +5,13 @@
 #include "app/app_delegate.h"
 #include "bridge/bridge_channel.h"
 #include "build_settings.h"
+#include "offscreen.h"
 #include "player/player.h"
+#include "player/window_view.h"
 #include "runner/settings_open.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
+#include "shots/shots.h"
 #include "stage/application_service.h"
 #include "stage/audio.h"
 #include "stage/diagnostics.h"
@@ -107,6 +110,15 @@ int playCommand(const CommandLine& line) {
     return writeDemoShots(options.shots, run);
   }
   if (!setUpEngine(options)) return kRunCannotStart;
+  std::unique_ptr<WindowView> view = WindowView::create(*window);
+  if (!view->gles()) {
+    std::fprintf(stderr, "nursery: no OpenGL ES context (%s): the window shows %s's frames\n",
+                 window->glesFailure().empty() ? "the GLES2 renderer cannot draw in it"
+                                               : window->glesFailure().c_str(),
+                 view->description().c_str());
+  } else if (options.log) {
+    std::fprintf(stderr, "[window] drawn by %s\n", view->description().c_str());
+  }
 
   DesktopChannel channel(options.log);
   setBridgeChannel(&channel);
@@ -117,9 +129,10 @@ int playCommand(const CommandLine& line) {
   callbacks.onFocusLost = [&app] { app.applicationDidEnterBackground(); };
   callbacks.onFocusGained = [&app] { app.applicationWillEnterForeground(); };
   callbacks.onQuit = [w] { w->requestQuit(); };
+  callbacks.onDraw = [&view] { view->present(); };
   window->setCallbacks(std::move(callbacks));
   // The game may end by releasing its scene first: the shot is of the last frame shown.
-  window->setKeepLastFrame(!options.exitShot.empty());
+  view->setKeepLastFrame(!options.exitShot.empty());
   stage::application().setUrlHandler(openLink);
   // "Yes" on an exit panel: the loop has stopped; close the window instead of the process.
   stage::application().setEndHandler([w](int) { w->requestQuit(); });
@@ -134,13 +147,24 @@ int playCommand(const CommandLine& line) {
   app.applicationDidFinishLaunching();
   window->run();
   int status = 0;
-  if (!options.exitShot.empty() && !window->writeLastFrame(options.exitShot)) {
-    std::fprintf(stderr, "nursery: cannot write the screenshot \"%s\"\n", options.exitShot.c_str());
-    status = 1;
+  if (!options.exitShot.empty()) {
+    // With no frame shown yet, the frame the game is at.
+    stage::Image last = view->lastFrame();
+    if (last.empty()) {
+      view->present();
+      last = view->lastFrame();
+    }
+    if (!stage::soft::writePng(last, options.exitShot)) {
+      std::fprintf(stderr, "nursery: cannot write the screenshot \"%s\"\n",
+                   options.exitShot.c_str());
+      status = 1;
+    }
   }
 
   setBridgeChannel(nullptr);
+  // The renderer's uploads go with the engine's pictures, while the window's context lives.
   stage::Engine::instance().reset();
+  view.reset();
   window.reset();
   return status;
 }

@@ -1,0 +1,143 @@
+#include "player/window_view.h"
+
+#include <cstring>
+#include <vector>
+
+#include "offscreen.h"
+#include "stage/engine.h"
+#include "stage/scene_runner.h"
+#ifdef NURSERY_WINDOW_GLES2
+#include <GLES2/gl2.h>
+
+#include "gles2_renderer.h"
+#endif
+
+namespace desktop {
+namespace {
+
+stage::Size drawable(const stage::sdl::Window& window) {
+  return window.pixelSize();
+}
+
+int side(float pixels) {
+  return pixels > 1.0f ? static_cast<int>(pixels) : 1;
+}
+
+#ifdef NURSERY_WINDOW_GLES2
+
+// Reads the back buffer (rows bottom to top) into an opaque RGBA image (rows top to bottom).
+stage::Image readBack(int width, int height) {
+  stage::Image image(width, height);
+  std::vector<uint8_t> rows(image.stride() * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = rows.data() + image.stride() * static_cast<size_t>(height - 1 - y);
+    uint8_t* to = image.data() + image.stride() * static_cast<size_t>(y);
+    std::memcpy(to, from, image.stride());
+    for (size_t x = 3; x < image.stride(); x += 4) to[x] = 255;
+  }
+  return image;
+}
+
+std::string glText(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "?";
+}
+
+// The GLES2 renderer in the window's context.
+class GlesView : public WindowView {
+ public:
+  explicit GlesView(stage::sdl::Window& window) : window_(window) {
+    description_ = "the GLES2 renderer (" + glText(GL_VERSION) + ", " + glText(GL_RENDERER) + ")";
+  }
+  bool start() { return renderer_.contextCreated(); }
+
+  void present() override {
+    const stage::Size size = drawable(window_);
+    const int w = side(size.width), h = side(size.height);
+    renderer_.setViewport(w, h);
+    renderer_.draw(stage::runner());
+    // Read back before the swap: the back buffer is undefined afterwards.
+    if (keep_) last_ = readBack(w, h);
+    window_.swapBuffers();
+    renderer_.frameShown();
+  }
+  void setKeepLastFrame(bool keep) override {
+    keep_ = keep;
+    if (!keep) last_ = {};
+  }
+  stage::Image lastFrame() const override { return last_; }
+  bool gles() const override { return true; }
+  stage::Renderer& renderer() override { return renderer_; }
+
+ private:
+  stage::sdl::Window& window_;
+  stage::gles2::Renderer renderer_;
+  bool keep_ = false;
+  stage::Image last_;
+};
+
+#endif
+
+// The software rasterizer into a canvas of the drawable's size, copied into the window's surface.
+class SurfaceView : public WindowView {
+ public:
+  explicit SurfaceView(stage::sdl::Window& window) : window_(window) {
+    description_ = "the software rasterizer";
+  }
+
+  void present() override {
+    const stage::Size size = drawable(window_);
+    const int w = side(size.width), h = side(size.height);
+    if (!offscreen_ || offscreen_->width() != w || offscreen_->height() != h) {
+      offscreen_ = std::make_unique<stage::soft::OffscreenRenderer>(w, h);
+    }
+    offscreen_->draw(stage::runner());
+    show();
+    offscreen_->frameShown();
+  }
+  void setKeepLastFrame(bool keep) override { keep_ = keep; }
+  // The canvas holds the last frame drawn, which is the last one shown.
+  stage::Image lastFrame() const override {
+    return keep_ && offscreen_ ? offscreen_->capture() : stage::Image{};
+  }
+  bool gles() const override { return false; }
+  stage::Renderer& renderer() override {
+    if (!offscreen_) offscreen_ = std::make_unique<stage::soft::OffscreenRenderer>(1, 1);
+    return offscreen_->renderer();
+  }
+
+ private:
+  // Copies the canvas (0xXXRRGGBB words, SDL's RGB888) into the window's surface, in the
+  // surface's own format.
+  void show() {
+    SDL_Surface* surface = window_.surface();
+    if (!surface) return;
+    const stage::soft::Canvas& canvas = offscreen_->canvas();
+    const int w = std::min(canvas.width, surface->w), h = std::min(canvas.height, surface->h);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, canvas.pixels, canvas.pitch * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    window_.updateSurface();
+  }
+
+  stage::sdl::Window& window_;
+  std::unique_ptr<stage::soft::OffscreenRenderer> offscreen_;
+  bool keep_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowView> WindowView::create(stage::sdl::Window& window) {
+#ifdef NURSERY_WINDOW_GLES2
+  if (window.hasGlesContext()) {
+    auto view = std::make_unique<GlesView>(window);
+    if (view->start()) return view;
+  }
+#endif
+  return std::make_unique<SurfaceView>(window);
+}
+
+}  // namespace desktop
