@@ -153,8 +153,8 @@ void FrameBuilder::addEmitter(ParticleEmitter& emitter, const PixelPlacement& at
       quad.picture = upload;
     }
   }
-  quad.blend = emitter.definition().blend == ParticleBlend::Additive ? QuadBlend::Add
-                                                                     : QuadBlend::Normal;
+  quad.blend =
+      emitter.definition().blend == ParticleBlend::Additive ? QuadBlend::Add : QuadBlend::Normal;
   const unsigned opacity = emitter.displayedOpacity();
   for (const Particle& p : emitter.particles()) {
     Vec2 corner[4];
