@@ -124,12 +124,6 @@ uint32_t Renderer::clearPixel() const {
   return 0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
 }
 
-void Renderer::clear() {
-  const uint32_t color = clearPixel();
-  for (int y = 0; y < canvas_.height; ++y)
-    fillRow(canvas_.row(y), canvas_.width, color, Blend::Copy);
-}
-
 void Renderer::drawFrame(const Frame& frame) {
   ++frame_;
   if (!canvas_.pixels || canvas_.width <= 0 || canvas_.height <= 0) return;

@@ -72,7 +72,6 @@ class Renderer : public stage::Renderer, private FrameBuilder::Uploads {
  private:
   struct Quad;
   struct Drawn;
-
   struct Upload;
 
   void prepareAhead();
@@ -105,7 +104,6 @@ class Renderer : public stage::Renderer, private FrameBuilder::Uploads {
   unsigned drawTurned(const Drawn& d, const PixelRect& clip);
   // The clear colour as a canvas pixel.
   uint32_t clearPixel() const;
-  void clear();
 
   Canvas canvas_;
   const uint64_t id_;
