@@ -100,7 +100,7 @@ bool Texture::decodeAhead(const std::function<void(const Image&)>& use) const {
   std::unique_ptr<Image> decoded = readPixels(error);
   if (!decoded) return false;
   adopt(std::move(decoded));
-  if (use && !uniform_) use(*pixels_);
+  if (use && !(found_.load(std::memory_order_relaxed) & kUniform)) use(*pixels_);
   return true;
 }
 
@@ -113,8 +113,11 @@ std::unique_ptr<Image> Texture::readPixels(std::string& error) const {
 
 void Texture::adopt(std::unique_ptr<Image> decoded) const {
   decodedOnce_ = true;
-  uniform_ = singleColor(*decoded);
-  opaque_ = everyPixelOpaque(*decoded);
+  uint64_t found = everyPixelOpaque(*decoded) ? kOpaque : 0;
+  if (const std::optional<Color4B> c = singleColor(*decoded)) {
+    found |= kUniform | uint64_t{c->r} << 24 | uint64_t{c->g} << 16 | uint64_t{c->b} << 8 | c->a;
+  }
+  found_.store(found, std::memory_order_release);
   pixels_ = std::move(decoded);
 }
 
@@ -138,8 +141,7 @@ void Texture::releaseUploadedPixels() {
 }
 
 bool Texture::opaque() const {
-  std::lock_guard<std::mutex> lock(pixelsMutex_);
-  return opaque_;
+  return (found_.load(std::memory_order_acquire) & kOpaque) != 0;
 }
 
 bool Texture::decoded() const {
@@ -148,8 +150,10 @@ bool Texture::decoded() const {
 }
 
 std::optional<Color4B> Texture::uniformColor() const {
-  std::lock_guard<std::mutex> lock(pixelsMutex_);
-  return uniform_;
+  const uint64_t found = found_.load(std::memory_order_acquire);
+  if (!(found & kUniform)) return std::nullopt;
+  return Color4B{static_cast<uint8_t>(found >> 24), static_cast<uint8_t>(found >> 16),
+                 static_cast<uint8_t>(found >> 8), static_cast<uint8_t>(found)};
 }
 
 TextureCache::TextureCache(FileSearch& files) : files_(files) {}

@@ -80,10 +80,10 @@ class FrameBuilderTest : public ::testing::Test {
 };
 
 TEST_F(FrameBuilderTest, QuadsInOutputPixelsFillsCopiesBlendsAndTheFadeLast) {
-  addSprite("red.png", {100, 100});                           // design 80..120 each way
-  addSprite("dim.png", {300, 100});                           // one colour, see-through
-  addSprite("picture.png", {500, 100})->setFlippedX(true);    // opaque picture
-  addSprite("picture.png", {700, 100})->setOpacity(128);      // the same, half opaque
+  addSprite("red.png", {100, 100});                            // design 80..120 each way
+  addSprite("dim.png", {300, 100});                            // one colour, see-through
+  addSprite("picture.png", {500, 100})->setFlippedX(true);     // opaque picture
+  addSprite("picture.png", {700, 100})->setOpacity(128);       // the same, half opaque
   addSprite("glass.png", {900, 100})->setColor({10, 20, 30});  // a see-through picture, tinted
   addSprite("red.png", {100, 300})->setVisible(false);
   addSprite("red.png", {300, 300})->setOpacity(0);
@@ -168,8 +168,8 @@ TEST_F(FrameBuilderTest, NothingUnderABackdropCoveringTheOutputIsListed) {
     const FrameQuad& drawn = frame.quads[c.covers ? 0 : 1];
     const float left = c.at.x - backdrop->contentSize().width * c.scale / 2;
     EXPECT_NEAR(drawn.corners[0].x, left / 2, 1e-3f) << "the backdrop";
-    EXPECT_EQ(drawn.blend, c.opacity == 255 && c.picture[0] != 'g' ? QuadBlend::Copy
-                                                                   : QuadBlend::Normal);
+    EXPECT_EQ(drawn.blend,
+              c.opacity == 255 && c.picture[0] != 'g' ? QuadBlend::Copy : QuadBlend::Normal);
   }
 }
 

@@ -2,6 +2,8 @@
 // context and read back, set against the software rasterizer's picture of the same frame (the
 // comparison's tolerances are the GLES2 tests'); and, in a window without a context, the
 // software rasterizer's frames in the window's surface.
+#include "player/window_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 
 #include "gles2/picture_compare.h"
 #include "offscreen.h"
-#include "player/window_view.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"

@@ -1,6 +1,7 @@
 // Pictures loaded from content: their sizes up front, their pixels on demand.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -89,8 +90,11 @@ class Texture {
   mutable bool decodeFailed_ = false;
   mutable bool decodedOnce_ = false;
   mutable bool keepPixels_ = false;
-  mutable std::optional<Color4B> uniform_;
-  mutable bool opaque_ = false;
+  // What decoding found, read without the lock (renderers ask every frame): kUniform with the
+  // colour in the low 32 bits (RGBA, red highest), and kOpaque.
+  static constexpr uint64_t kUniform = uint64_t{1} << 32;
+  static constexpr uint64_t kOpaque = uint64_t{1} << 33;
+  mutable std::atomic<uint64_t> found_{0};
 
   const std::unique_ptr<UploadSlot> slot_;
 };
