@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "stage/draw_order.h"
+#include "pixel_placement.h"
+#include "stage/backend/draw_order.h"
 #include "stage/particle_emitter.h"
-#include "stage/pixel_placement.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/sprite.h"

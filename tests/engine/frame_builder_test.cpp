@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "stage/backend/headless_stage.h"
 #include "stage/backend/upload_slot.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/particle_emitter.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"

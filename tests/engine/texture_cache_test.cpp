@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "stage/backend/picture_decoder.h"
 #include "stage/backend/upload_slot.h"
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
 #include "stage/image.h"
-#include "stage/picture_decoder.h"
 
 namespace fs = std::filesystem;
 

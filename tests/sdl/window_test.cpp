@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "sdl_window.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 

@@ -11,9 +11,9 @@
 
 #include "file_bytes.h"
 #include "mp3.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
-#include "stage/headless_stage.h"
 #include "stage/image.h"
 #include "stage/particle_file.h"
 #include "stage/picture_index.h"

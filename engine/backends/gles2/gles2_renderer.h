@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "stage/backend/frame_builder.h"
+#include "stage/backend/picture_decoder.h"
 #include "stage/backend/renderer.h"
 #include "stage/backend/upload_slot.h"
 #include "stage/geometry.h"
-#include "stage/picture_decoder.h"
 
 namespace stage::gles2 {
 

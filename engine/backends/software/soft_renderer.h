@@ -30,10 +30,10 @@
 #include "canvas_spans.h"
 #include "damage.h"
 #include "stage/backend/frame_builder.h"
+#include "stage/backend/picture_decoder.h"
 #include "stage/backend/renderer.h"
 #include "stage/backend/upload_slot.h"
 #include "stage/geometry.h"
-#include "stage/picture_decoder.h"
 
 namespace stage::soft {
 
