@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "stage/engine.h"
 #include "stage/image.h"
@@ -354,6 +355,21 @@ void Renderer::submit() {
   glDisableVertexAttribArray(static_cast<GLuint>(attrTexCoord_));
   glDisableVertexAttribArray(static_cast<GLuint>(attrColor_));
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+Image readFramebuffer(int width, int height) {
+  Image image(width, height);
+  std::vector<uint8_t> rows(image.stride() * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL's rows run bottom to top.
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = rows.data() + image.stride() * static_cast<size_t>(height - 1 - y);
+    uint8_t* to = image.data() + image.stride() * static_cast<size_t>(y);
+    std::memcpy(to, from, image.stride());
+    for (size_t x = 3; x < image.stride(); x += 4) to[x] = 255;
+  }
+  return image;
 }
 
 }  // namespace stage::gles2

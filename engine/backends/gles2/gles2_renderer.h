@@ -33,6 +33,7 @@
 #include "stage/backend/renderer.h"
 #include "stage/backend/upload_slot.h"
 #include "stage/geometry.h"
+#include "stage/image.h"
 
 namespace stage::gles2 {
 
@@ -126,5 +127,9 @@ class Renderer : public stage::Renderer, private FrameBuilder::Uploads {
   FrameStats stats_;
   PictureDecoder decoder_;  // last: its thread stops before the rest goes
 };
+
+// The current framebuffer's pixels, width × height from the bottom-left corner (opaque RGBA,
+// rows top to bottom), once the drawing is done.
+Image readFramebuffer(int width, int height);
 
 }  // namespace stage::gles2

@@ -1,7 +1,6 @@
 #include "player/window_view.h"
 
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 #include "offscreen.h"
 #include "stage/engine.h"
@@ -15,30 +14,12 @@
 namespace desktop {
 namespace {
 
-stage::Size drawable(const stage::sdl::Window& window) {
-  return window.pixelSize();
-}
-
+// A side of the window's drawable, in whole pixels (at least 1).
 int side(float pixels) {
   return pixels > 1.0f ? static_cast<int>(pixels) : 1;
 }
 
 #ifdef NURSERY_WINDOW_GLES2
-
-// Reads the back buffer (rows bottom to top) into an opaque RGBA image (rows top to bottom).
-stage::Image readBack(int width, int height) {
-  stage::Image image(width, height);
-  std::vector<uint8_t> rows(image.stride() * static_cast<size_t>(height));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* from = rows.data() + image.stride() * static_cast<size_t>(height - 1 - y);
-    uint8_t* to = image.data() + image.stride() * static_cast<size_t>(y);
-    std::memcpy(to, from, image.stride());
-    for (size_t x = 3; x < image.stride(); x += 4) to[x] = 255;
-  }
-  return image;
-}
 
 std::string glText(GLenum name) {
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -54,12 +35,12 @@ class GlesView : public WindowView {
   bool start() { return renderer_.contextCreated(); }
 
   void present() override {
-    const stage::Size size = drawable(window_);
+    const stage::Size size = window_.pixelSize();
     const int w = side(size.width), h = side(size.height);
     renderer_.setViewport(w, h);
     renderer_.draw(stage::runner());
     // Read back before the swap: the back buffer is undefined afterwards.
-    if (keep_) last_ = readBack(w, h);
+    if (keep_) last_ = stage::gles2::readFramebuffer(w, h);
     window_.swapBuffers();
     renderer_.frameShown();
   }
@@ -69,7 +50,6 @@ class GlesView : public WindowView {
   }
   stage::Image lastFrame() const override { return last_; }
   bool gles() const override { return true; }
-  stage::Renderer& renderer() override { return renderer_; }
 
  private:
   stage::sdl::Window& window_;
@@ -88,7 +68,7 @@ class SurfaceView : public WindowView {
   }
 
   void present() override {
-    const stage::Size size = drawable(window_);
+    const stage::Size size = window_.pixelSize();
     const int w = side(size.width), h = side(size.height);
     if (!offscreen_ || offscreen_->width() != w || offscreen_->height() != h) {
       offscreen_ = std::make_unique<stage::soft::OffscreenRenderer>(w, h);
@@ -103,10 +83,6 @@ class SurfaceView : public WindowView {
     return keep_ && offscreen_ ? offscreen_->capture() : stage::Image{};
   }
   bool gles() const override { return false; }
-  stage::Renderer& renderer() override {
-    if (!offscreen_) offscreen_ = std::make_unique<stage::soft::OffscreenRenderer>(1, 1);
-    return offscreen_->renderer();
-  }
 
  private:
   // Copies the canvas (0xXXRRGGBB words, SDL's RGB888) into the window's surface, in the

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "sdl_window.h"
-#include "stage/backend/renderer.h"
 #include "stage/image.h"
 
 namespace desktop {
@@ -32,7 +31,6 @@ class WindowView {
   const std::string& description() const { return description_; }
   // Whether the frames are drawn by the GLES2 renderer.
   virtual bool gles() const = 0;
-  virtual stage::Renderer& renderer() = 0;
 
  protected:
   WindowView() = default;
