@@ -5,7 +5,6 @@
 #include "app/app_delegate.h"
 #include "bridge/bridge_channel.h"
 #include "build_settings.h"
-#include "offscreen.h"
 #include "player/player.h"
 #include "player/window_view.h"
 #include "runner/settings_open.h"
@@ -111,14 +110,7 @@ int playCommand(const CommandLine& line) {
   }
   if (!setUpEngine(options)) return kRunCannotStart;
   std::unique_ptr<WindowView> view = WindowView::create(*window);
-  if (!view->gles()) {
-    std::fprintf(stderr, "nursery: no OpenGL ES context (%s): the window shows %s's frames\n",
-                 window->glesFailure().empty() ? "the GLES2 renderer cannot draw in it"
-                                               : window->glesFailure().c_str(),
-                 view->description().c_str());
-  } else if (options.log) {
-    std::fprintf(stderr, "[window] drawn by %s\n", view->description().c_str());
-  }
+  view->report(*window, options.log);
 
   DesktopChannel channel(options.log);
   setBridgeChannel(&channel);
@@ -147,18 +139,9 @@ int playCommand(const CommandLine& line) {
   app.applicationDidFinishLaunching();
   window->run();
   int status = 0;
-  if (!options.exitShot.empty()) {
-    // With no frame shown yet, the frame the game is at.
-    stage::Image last = view->lastFrame();
-    if (last.empty()) {
-      view->present();
-      last = view->lastFrame();
-    }
-    if (!stage::soft::writePng(last, options.exitShot)) {
-      std::fprintf(stderr, "nursery: cannot write the screenshot \"%s\"\n",
-                   options.exitShot.c_str());
-      status = 1;
-    }
+  if (!options.exitShot.empty() && !view->writeLastFrame(options.exitShot)) {
+    std::fprintf(stderr, "nursery: cannot write the screenshot \"%s\"\n", options.exitShot.c_str());
+    status = 1;
   }
 
   setBridgeChannel(nullptr);

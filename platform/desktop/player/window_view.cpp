@@ -1,6 +1,7 @@
 #include "player/window_view.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "offscreen.h"
 #include "stage/engine.h"
@@ -105,6 +106,27 @@ class SurfaceView : public WindowView {
 };
 
 }  // namespace
+
+bool WindowView::writeLastFrame(const std::string& pngPath) {
+  stage::Image last = lastFrame();
+  if (last.empty()) {
+    setKeepLastFrame(true);
+    present();
+    last = lastFrame();
+  }
+  return stage::soft::writePng(last, pngPath);
+}
+
+void WindowView::report(const stage::sdl::Window& window, bool log) const {
+  if (!gles()) {
+    const std::string& why = window.glesFailure();
+    std::fprintf(stderr, "nursery: no OpenGL ES context (%s): the window shows %s's frames\n",
+                 why.empty() ? "the GLES2 renderer cannot draw in it" : why.c_str(),
+                 description().c_str());
+  } else if (log) {
+    std::fprintf(stderr, "[window] drawn by %s\n", description().c_str());
+  }
+}
 
 std::unique_ptr<WindowView> WindowView::create(stage::sdl::Window& window) {
 #ifdef NURSERY_WINDOW_GLES2

@@ -27,6 +27,11 @@ class WindowView {
   virtual void setKeepLastFrame(bool keep) = 0;
   // The last frame shown (opaque RGBA, rows top to bottom) when kept; else empty.
   virtual stage::Image lastFrame() const = 0;
+  // Writes the last frame shown (kept) as a PNG; with none shown yet, the frame the runner is at.
+  bool writeLastFrame(const std::string& pngPath);
+  // Says on the console what draws the window: one line when it is the software rasterizer
+  // (no OpenGL ES context, and why), and with `log` a "[window]" line for the GLES2 renderer.
+  void report(const stage::sdl::Window& window, bool log) const;
   // What draws, for the console: "the GLES2 renderer (OpenGL ES 3.2 Mesa ..., llvmpipe ...)".
   const std::string& description() const { return description_; }
   // Whether the frames are drawn by the GLES2 renderer.
