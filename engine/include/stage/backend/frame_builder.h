@@ -13,8 +13,8 @@
 // - A picture of one colour is a fill of that colour: never uploaded, never sampled.
 // - An opaque picture (or fill) drawn fully opaque is a copy (QuadBlend::Copy).
 // - Nothing under an opaque backdrop that covers every pixel of the output is drawn: the list
-//   starts at the last such sprite (upright, its edges rounded to the nearest pixel beyond the
-//   output's), and the clear colour does not show.
+//   starts at the last such sprite (upright, over every pixel's centre, so that its edges rounded
+//   to the nearest pixel lie on or beyond the output's), and the clear colour does not show.
 // - A picture that cannot be decoded or uploaded is not drawn (a particle's falls back to the
 //   dot).
 #pragma once
