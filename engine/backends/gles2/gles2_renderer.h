@@ -77,6 +77,8 @@ class Renderer : public stage::Renderer, private FrameBuilder::Uploads {
 
   // Pictures uploaded since the context was created (each one once while it lives).
   int uploadsInContext() const { return uploadsInContext_; }
+  // Pictures handed to the decoding thread and not uploaded yet.
+  size_t decodingPending() const { return decoder_.pending(); }
 
  private:
   struct Vertex {
