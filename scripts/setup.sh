@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project uses, only those that are missing.
 # Usage: scripts/setup.sh [test|play|arm64]   (default: everything)
-#   play:  what building and playing the game needs (compiler, libraries, the SVG renderer, the
-#          font, and the speech synthesiser, its voice, the sound tools and the MP3 decoder the
-#          content pack is made and measured with)
+#   play:  what building and playing the game needs (compiler, libraries, GLES2 for the window's
+#          renderer, the SVG renderer, the font, and the speech synthesiser, its voice, the sound
+#          tools and the MP3 decoder the content pack is made and measured with)
 #   test:  that, and what the test command needs (test libraries, a JDK for the JNI library, clang
 #          and its fuzzing runtime, clang-format, clang-tidy, Xvfb and xdotool for the window test, EGL and
 #          GLES for the phone's renderer on Mesa), and the arm64 check's tools
@@ -22,11 +22,11 @@ esac
 command -v dpkg-query >/dev/null || { echo "setup.sh installs Debian packages: no dpkg here" >&2; exit 1; }
 
 packages=(cmake ninja-build g++ pkg-config libjansson-dev libsqlite3-dev libpng-dev
-          libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev librsvg2-dev libfontconfig-dev fonts-comic-neue
-          festival festvox-us-slt-hts sox lame libmpg123-dev)
+          libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev librsvg2-dev libfontconfig-dev
+          fonts-comic-neue festival festvox-us-slt-hts sox lame libmpg123-dev)
 if [ "$purpose" = test ] || [ "$purpose" = all ]; then
   packages+=(libgtest-dev libbenchmark-dev default-jdk-headless clang clang-format clang-tidy
-             xvfb xauth xdotool libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
+             xvfb xauth xdotool libegl-mesa0 libgl1-mesa-dri libglx-mesa0)
 fi
 arm64_packages=(g++-aarch64-linux-gnu qemu-user libjansson-dev:arm64 libsqlite3-dev:arm64
                 libpng-dev:arm64 zlib1g-dev:arm64 libgles-dev:arm64 libegl-dev:arm64

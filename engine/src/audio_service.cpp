@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "stage/audio.h"
+#include "stage/backend/silent_audio_backend.h"
 #include "stage/diagnostics.h"
 #include "stage/log.h"
-#include "stage/silent_audio_backend.h"
 
 namespace stage {
 namespace {

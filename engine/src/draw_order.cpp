@@ -1,4 +1,4 @@
-#include "stage/draw_order.h"
+#include "stage/backend/draw_order.h"
 
 #include <algorithm>
 

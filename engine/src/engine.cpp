@@ -2,12 +2,12 @@
 
 #include "stage/application_service.h"
 #include "stage/audio.h"
+#include "stage/backend/silent_audio_backend.h"
 #include "stage/event_dispatcher.h"
 #include "stage/file_search.h"
 #include "stage/scene_runner.h"
 #include "stage/scheduler.h"
 #include "stage/settings_store.h"
-#include "stage/silent_audio_backend.h"
 #include "stage/texture_cache.h"
 
 namespace stage {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "stage/draw_order.h"
+#include "stage/backend/draw_order.h"
 #include "stage/node.h"
 
 namespace stage {

@@ -1,13 +1,13 @@
-#include "stage/headless_stage.h"
+#include "stage/backend/headless_stage.h"
 
 #include <cmath>
 
 #include "stage/audio.h"
+#include "stage/backend/recording_audio_backend.h"
 #include "stage/diagnostics.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/node.h"
-#include "stage/recording_audio_backend.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"

@@ -1,4 +1,4 @@
-#include "stage/picture_decoder.h"
+#include "stage/backend/picture_decoder.h"
 
 #include <chrono>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "stage/recording_audio_backend.h"
+#include "stage/backend/recording_audio_backend.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "stage/silent_audio_backend.h"
+#include "stage/backend/silent_audio_backend.h"
 
 #include <climits>
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "stage/backend/upload_slot.h"
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
 
@@ -13,6 +14,12 @@ namespace stage {
 uint64_t RendererUpload::newOwnerId() {
   static std::atomic<uint64_t> counter{0};
   return ++counter;
+}
+
+const Image* pixelsToUpload(const Texture& texture) {
+  const Image* image = texture.pixelsForUpload();
+  if (!image || image->empty() || texture.uniformColor()) return nullptr;
+  return image;
 }
 
 namespace {
@@ -36,11 +43,10 @@ Texture::Texture(std::string name, std::string path, int width, int height,
       path_(std::move(path)),
       width_(width),
       height_(height),
-      packaged_(packaged) {}
+      packaged_(packaged),
+      slot_(std::make_unique<UploadSlot>()) {}
 
-Texture::~Texture() {
-  if (backendHandle_ && backendDeleter_) backendDeleter_(backendHandle_);
-}
+Texture::~Texture() = default;
 
 namespace {
 
@@ -94,7 +100,7 @@ bool Texture::decodeAhead(const std::function<void(const Image&)>& use) const {
   std::unique_ptr<Image> decoded = readPixels(error);
   if (!decoded) return false;
   adopt(std::move(decoded));
-  if (use && !uniform_) use(*pixels_);
+  if (use && !(found_.load(std::memory_order_relaxed) & kUniform)) use(*pixels_);
   return true;
 }
 
@@ -107,8 +113,11 @@ std::unique_ptr<Image> Texture::readPixels(std::string& error) const {
 
 void Texture::adopt(std::unique_ptr<Image> decoded) const {
   decodedOnce_ = true;
-  uniform_ = singleColor(*decoded);
-  opaque_ = everyPixelOpaque(*decoded);
+  uint64_t found = everyPixelOpaque(*decoded) ? kOpaque : 0;
+  if (const std::optional<Color4B> c = singleColor(*decoded)) {
+    found |= kUniform | uint64_t{c->r} << 24 | uint64_t{c->g} << 16 | uint64_t{c->b} << 8 | c->a;
+  }
+  found_.store(found, std::memory_order_release);
   pixels_ = std::move(decoded);
 }
 
@@ -132,8 +141,7 @@ void Texture::releaseUploadedPixels() {
 }
 
 bool Texture::opaque() const {
-  std::lock_guard<std::mutex> lock(pixelsMutex_);
-  return opaque_;
+  return (found_.load(std::memory_order_acquire) & kOpaque) != 0;
 }
 
 bool Texture::decoded() const {
@@ -142,23 +150,10 @@ bool Texture::decoded() const {
 }
 
 std::optional<Color4B> Texture::uniformColor() const {
-  std::lock_guard<std::mutex> lock(pixelsMutex_);
-  return uniform_;
-}
-
-void Texture::setBackendHandle(void* handle, HandleDeleter deleter) {
-  if (backendHandle_ && backendDeleter_ && backendHandle_ != handle) {
-    backendDeleter_(backendHandle_);
-  }
-  backendHandle_ = handle;
-  backendDeleter_ = std::move(deleter);
-}
-
-void* Texture::detachBackendHandle() {
-  void* handle = backendHandle_;
-  backendHandle_ = nullptr;
-  backendDeleter_ = nullptr;
-  return handle;
+  const uint64_t found = found_.load(std::memory_order_acquire);
+  if (!(found & kUniform)) return std::nullopt;
+  return Color4B{static_cast<uint8_t>(found >> 24), static_cast<uint8_t>(found >> 16),
+                 static_cast<uint8_t>(found >> 8), static_cast<uint8_t>(found)};
 }
 
 TextureCache::TextureCache(FileSearch& files) : files_(files) {}

@@ -8,15 +8,17 @@
 #include "runner/command_line.h"
 #include "runner/commands.h"
 #include "runner/monkey.h"
+#include "shots/shots.h"
+#ifdef NURSERY_HAS_SHEETS
+#include "sheets/sheet_command.h"
+#endif
 #ifdef NURSERY_HAS_PLAYER
 #include "player/player.h"
 #endif
 
 int main(int argc, char** argv) {
   using namespace desktop;
-#ifdef NURSERY_HAS_PLAYER
   installScreenshots();
-#endif
   const Program program{
       "nursery",
       build_settings::kVersion,
@@ -65,13 +67,11 @@ int main(int argc, char** argv) {
             {"--stuck-seconds", "S", "how long the game may answer nothing (default 60)"},
             {"--verbose", nullptr, "list the doors learnt and the sounds played at the end"}},
            monkeyCommand},
-#ifdef NURSERY_HAS_PLAYER
           {"shots",
            "play the demo headless and write a picture of every scene, and a contact sheet, to DIR",
            {"DIR"},
            {kAssetsOption, kStoreOption, kLogOption},
            shotsCommand},
-#endif
 #ifdef NURSERY_HAS_SHEETS
           {"sheet",
            "play SCRIPT headless and write the picture sheet of its scene: each shot in it a "

@@ -73,9 +73,10 @@ void JNICALL nativeSurfaceLost(JNIEnv* env, jclass) {
 
 jintArray JNICALL nativeFrameStats(JNIEnv* env, jclass) {
   const stage::gles2::Renderer::FrameStats& last = renderer().lastFrame();
-  const jint values[4] = {last.quads, last.batches, last.uploads, renderer().uploadsInContext()};
-  jintArray array = env->NewIntArray(4);
-  if (array != nullptr) env->SetIntArrayRegion(array, 0, 4, values);
+  const jint values[5] = {last.quads, last.batches, last.uploads, renderer().uploadsInContext(),
+                          static_cast<jint>(renderer().decodingPending())};
+  jintArray array = env->NewIntArray(5);
+  if (array != nullptr) env->SetIntArrayRegion(array, 0, 5, values);
   return array;
 }
 

@@ -12,9 +12,9 @@
 #include "app/app_delegate.h"
 #include "app/game_scenes.h"
 #include "shared/scene_table.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
-#include "stage/headless_stage.h"
 #include "stage/settings_store.h"
 
 #ifndef NURSERY_ASSET_DIR

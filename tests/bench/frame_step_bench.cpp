@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "stage/actions.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 

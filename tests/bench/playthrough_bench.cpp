@@ -19,12 +19,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "offscreen.h"
 #include "phone_pacing.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
 #include "runner/script_file.h"
-#include "sdl_offscreen.h"
 #include "stage/engine.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
@@ -71,7 +71,7 @@ void worstFrame(benchmark::State& state, const std::vector<desktop::Command>& co
   std::vector<double> all;  // every run's frames
   for (auto _ : state) {
     frames.clear();
-    std::unique_ptr<stage::sdl::OffscreenRenderer> out;
+    std::unique_ptr<stage::soft::OffscreenRenderer> out;
     Clock::time_point last;
     double lastCpu = 0.0;
     desktop::RunOptions options;
@@ -110,7 +110,7 @@ void worstFrame(benchmark::State& state, const std::vector<desktop::Command>& co
       state.SkipWithError("cannot open the settings store");
       return;
     }
-    out = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
+    out = std::make_unique<stage::soft::OffscreenRenderer>(960, 640);
     last = Clock::now();
     lastCpu = threadSeconds();
     for (const desktop::Command& command : commands) {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_game.h"
-#include "sdl_offscreen.h"
+#include "offscreen.h"
 #include "stage/scene_runner.h"
 
 namespace {
@@ -13,7 +13,7 @@ void frameOf(benchmark::State& state, SceneFactory makeScene) {
   BenchGame game;
   game.stage().run(makeScene());
   game.stage().advance(3.0);  // entry, idle start and the first loops are under way
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   offscreen.draw(stage::runner());  // pictures uploaded once, as in play
   double redrawn = 0.0;
   for (auto _ : state) {

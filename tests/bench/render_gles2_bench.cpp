@@ -1,5 +1,5 @@
-// The render benchmark's frames drawn by the GLES2 renderer instead of the SDL one: the same
-// scenes, stepped and drawn at 960 × 640, here into an EGL pbuffer on Mesa's software GL
+// The render benchmark's frames drawn by the GLES2 renderer instead of the software rasterizer: the
+// same scenes, stepped and drawn at 960 × 640, here into an EGL pbuffer on Mesa's software GL
 // (llvmpipe). Set beside render_bench's figures it is a cost ratio between the two renderers on
 // this machine, not a phone's frame time. glFinish ends every frame, so the time includes the
 // rasterising and not only the queueing of the draw calls.

@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 #include "bench_game.h"
-#include "sdl_offscreen.h"
+#include "offscreen.h"
 #include "stage/scene_runner.h"
 
 namespace {
@@ -19,7 +19,7 @@ double peakResidentMegabytes() {
 void BM_FiveSpaReplaysPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     BenchGame game;
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     game.stage().run(createActivityScene(1));
     for (int replay = 0; replay <= 5; ++replay) {
       if (replay > 0) stage::runner().replaceScene(createActivityScene(1));

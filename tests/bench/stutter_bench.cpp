@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench_game.h"
+#include "offscreen.h"
 #include "phone_pacing.h"
-#include "sdl_offscreen.h"
 #include "shared/activity_frame.h"
 #include "stage/file_search.h"
 #include "stage/scene.h"
@@ -63,7 +63,7 @@ struct WorstStep : WorstFrame {
 };
 
 // A frame's step and drawing, timed whole in `frames` and the step alone in `logic`.
-void frame(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& logic,
+void frame(stage::soft::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& logic,
            const std::function<void()>& before = {}) {
   const Clock::time_point start = Clock::now();
   frames.time([&] {
@@ -77,10 +77,10 @@ void frame(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& l
 }
 
 // Steps and draws `count` frames, timing each.
-void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& logic, int count) {
+void play(stage::soft::OffscreenRenderer& out, WorstFrame& frames, WorstFrame& logic, int count) {
   for (int i = 0; i < count; ++i) frame(out, frames, logic);
 }
-void play(stage::sdl::OffscreenRenderer& out, WorstFrame& frames, int count) {
+void play(stage::soft::OffscreenRenderer& out, WorstFrame& frames, int count) {
   WorstStep logic;
   play(out, frames, logic, count);
 }
@@ -103,7 +103,7 @@ void BM_LaunchToMenu(benchmark::State& state) {
     testing_support::TempDir dir;
     stage::clearSceneFileCache();
     BenchGame game(stage::SettingsStore::open(dir.path()), true);
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     AppDelegate app;
     WorstFrame frames;
     WorstStep logic;
@@ -122,7 +122,7 @@ void sceneChange(benchmark::State& state, SceneFactory from, SceneFactory to) {
   for (auto _ : state) {
     stage::clearSceneFileCache();
     BenchGame game(nullptr, true);
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     game.stage().run(from());
     WorstFrame settle;
     WorstStep logic;
@@ -163,7 +163,7 @@ void BM_SceneBuildToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     stage::clearSceneFileCache();
     BenchGame game(nullptr, true);
-    stage::sdl::OffscreenRenderer out(960, 640);
+    stage::soft::OffscreenRenderer out(960, 640);
     game.stage().run(createSelectionScene());
     WorstFrame settle;
     WorstStep logic;
@@ -222,8 +222,8 @@ void BM_SpaSceneFilesParsed(benchmark::State& state) {
 // changed (the third argument 0), or whole (1), as the first frame of the overlay is.
 void BM_LevelEndFrame(benchmark::State& state) {
   BenchGame game;
-  stage::sdl::OffscreenRenderer out(static_cast<int>(state.range(0)),
-                                    static_cast<int>(state.range(1)));
+  stage::soft::OffscreenRenderer out(static_cast<int>(state.range(0)),
+                                     static_cast<int>(state.range(1)));
   const bool whole = state.range(2) != 0;
   game.stage().run(spa());
   game.stage().advance(3.0);

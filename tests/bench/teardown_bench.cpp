@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 
 namespace {

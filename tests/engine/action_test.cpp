@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "stage/actions.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/node.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"

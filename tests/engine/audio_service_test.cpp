@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "stage/audio.h"
+#include "stage/backend/recording_audio_backend.h"
 #include "stage/diagnostics.h"
 #include "stage/log.h"
-#include "stage/recording_audio_backend.h"
 
 namespace stage {
 namespace {

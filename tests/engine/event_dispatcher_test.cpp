@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 
 using namespace stage;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "stage/actions.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/diagnostics.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 

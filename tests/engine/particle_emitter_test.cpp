@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/backend/headless_stage.h"
 #include "stage/diagnostics.h"
-#include "stage/headless_stage.h"
 #include "stage/particle_file.h"
 #include "stage/scene.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "stage/backend/headless_stage.h"
 #include "stage/diagnostics.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
-#include "stage/headless_stage.h"
 #include "stage/node.h"
 #include "stage/particle_emitter.h"
 #include "stage/scene.h"

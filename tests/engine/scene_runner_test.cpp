@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "stage/actions.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 
 using namespace stage;

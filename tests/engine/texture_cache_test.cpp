@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "stage/backend/picture_decoder.h"
+#include "stage/backend/upload_slot.h"
 #include "stage/diagnostics.h"
 #include "stage/file_search.h"
 #include "stage/image.h"
-#include "stage/picture_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +125,14 @@ class TextureCacheTest : public ::testing::Test {
   bool wasStrict_ = false;
 };
 
+// An upload that says when it is destroyed.
+struct NotedUpload : stage::RendererUpload {
+  NotedUpload(uint64_t owner, std::function<void()> gone)
+      : RendererUpload(owner), gone_(std::move(gone)) {}
+  ~NotedUpload() override { gone_(); }
+  std::function<void()> gone_;
+};
+
 TEST_F(TextureCacheTest, SizesComeFromTheHeaderAndPixelsDecodeOnDemand) {
   struct Case {
     int w, h;
@@ -178,11 +187,7 @@ TEST_F(TextureCacheTest, SameObjectWhileCachedAndHoldersOutliveRemoveAll) {
   EXPECT_EQ(cache.size(), 2u);
 
   int deleted = 0;
-  int handle = 7;
-  a->setBackendHandle(&handle, [&deleted, &handle](void* h) {
-    EXPECT_EQ(h, &handle);
-    ++deleted;
-  });
+  a->uploadSlot().hold(std::make_unique<NotedUpload>(1, [&deleted] { ++deleted; }));
 
   cache.removeAll();
   EXPECT_EQ(cache.size(), 0u);
@@ -196,7 +201,7 @@ TEST_F(TextureCacheTest, SameObjectWhileCachedAndHoldersOutliveRemoveAll) {
   EXPECT_EQ(cache.size(), 1u);
 
   a.reset();
-  EXPECT_EQ(deleted, 1) << "the last holder releases the backend handle";
+  EXPECT_EQ(deleted, 1) << "the last holder destroys the upload";
   EXPECT_TRUE(contentErrors_.empty());
 }
 
@@ -255,19 +260,27 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsWhatIsHeldAndTheQueueGivesNewPicturesI
   EXPECT_EQ(cache.takeUndecoded(), b) << "a reloaded picture waits again";
 }
 
-TEST_F(TextureCacheTest, BackendHandleReplacementAndDetach) {
+TEST_F(TextureCacheTest, UploadSlotReplacementOwnersAndRelease) {
   std::vector<int> deleted;
-  auto deleter = [&deleted](void* h) { deleted.push_back(*static_cast<int*>(h)); };
-  int first = 1, second = 2;
+  const auto noting = [&deleted](uint64_t owner) {
+    return std::make_unique<NotedUpload>(
+        owner, [&deleted, owner] { deleted.push_back(static_cast<int>(owner)); });
+  };
+  std::unique_ptr<stage::RendererUpload> released;
   {
     stage::Texture texture("t.png", "/nowhere/t.png", 1, 1);
-    texture.setBackendHandle(&first, deleter);
-    texture.setBackendHandle(&second, deleter);
-    EXPECT_EQ(deleted, std::vector<int>{1}) << "replacing runs the old deleter";
-    EXPECT_EQ(texture.detachBackendHandle(), &second);
-    EXPECT_EQ(texture.backendHandle(), nullptr);
+    stage::UploadSlot& slot = texture.uploadSlot();
+    slot.hold(noting(1));
+    slot.hold(noting(2));
+    EXPECT_EQ(deleted, std::vector<int>{1}) << "replacing destroys the old upload";
+    EXPECT_EQ(slot.of<NotedUpload>(1), nullptr) << "another renderer's";
+    ASSERT_NE(slot.of<NotedUpload>(2), nullptr);
+    released = slot.release();
+    EXPECT_EQ(slot.get(), nullptr);
   }
-  EXPECT_EQ(deleted, std::vector<int>{1}) << "a detached handle is the caller's";
+  EXPECT_EQ(deleted, std::vector<int>{1}) << "a released upload is the caller's";
+  released.reset();
+  EXPECT_EQ(deleted, (std::vector<int>{1, 2}));
 }
 
 TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndAContentError) {
@@ -480,7 +493,8 @@ TEST_F(TextureCacheTest, TheDecoderSkipsPicturesDecodedMeanwhileAndNeverDestroys
   std::thread::id deletedOn;
   {
     auto dropped = cache.get("dropped.png");
-    dropped->setBackendHandle(&deletedOn, [&](void*) { deletedOn = std::this_thread::get_id(); });
+    dropped->uploadSlot().hold(
+        std::make_unique<NotedUpload>(1, [&] { deletedOn = std::this_thread::get_id(); }));
   }
   stage::PictureDecoder decoder;
   Uploads uploads;

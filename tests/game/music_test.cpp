@@ -4,8 +4,8 @@
 #include "ads/load_ad.h"
 #include "game_fixture.h"
 #include "settings/settings_keys.h"
+#include "stage/backend/recording_audio_backend.h"
 #include "stage/menu.h"
-#include "stage/recording_audio_backend.h"
 
 namespace {
 class Plain : public loadAd {

@@ -16,11 +16,11 @@
 
 #include "egl_offscreen.h"
 #include "gles2_renderer.h"
+#include "offscreen.h"
 #include "picture_compare.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
-#include "sdl_offscreen.h"
 #include "stage/engine.h"
 #include "stage/scene_runner.h"
 
@@ -35,7 +35,7 @@ constexpr uint64_t kEveryFrames = 150;
 // Linear filtering and blending round differently in the two rasterisers: a channel may differ
 // by this much...
 constexpr int kTolerance = 24;
-// ...or match a pixel this far away (SDL's software copy puts an upright picture on whole
+// ...or match a pixel this far away (the software rasterizer puts an upright picture on whole
 // pixels, GL at its exact place)...
 constexpr int kSlack = 1;
 // ...and on this share of the pixels neither holds (small print shrunk by a scale below 1 is
@@ -75,9 +75,8 @@ std::string outputDir() {
   return path;
 }
 
-TEST(DemoScenes, GlesPicturesMatchTheSdlOnes) {
-  stage::sdl::OffscreenRenderer sdl(kWidth, kHeight);
-  ASSERT_TRUE(sdl.ok());
+TEST(DemoScenes, GlesPicturesMatchTheSoftwareOnes) {
+  stage::soft::OffscreenRenderer software(kWidth, kHeight);
   stage::gles2::EglOffscreen egl(kWidth, kHeight);
   ASSERT_TRUE(egl.ok()) << "no EGL pbuffer context (Mesa's libegl-mesa0 and libgl1-mesa-dri)";
   stage::gles2::Renderer gles;
@@ -92,8 +91,8 @@ TEST(DemoScenes, GlesPicturesMatchTheSdlOnes) {
   auto compareNow = [&](const char* moment) {
     gles.draw(stage::runner());
     const stage::Image ours = egl.capture();
-    sdl.draw(stage::runner());
-    const stage::Image theirs = sdl.capture();
+    software.draw(stage::runner());
+    const stage::Image theirs = software.capture();
     gles2_test::Difference d = gles2_test::compare(ours, theirs, kTolerance, kSlack);
     const stage::Image mask = gles2_test::differenceMask(ours, theirs, kTolerance, kSlack);
     d.denseBlocks = gles2_test::denseBlocks(mask);
@@ -105,9 +104,9 @@ TEST(DemoScenes, GlesPicturesMatchTheSdlOnes) {
       std::snprintf(base, sizeof base, "%s/f%llu-%s", outputDir().c_str(),
                     static_cast<unsigned long long>(stage::runner().frameCount()),
                     watch.name().c_str());
-      stage::sdl::writePng(ours, std::string(base) + "-gles2.png");
-      stage::sdl::writePng(theirs, std::string(base) + "-sdl.png");
-      stage::sdl::writePng(mask, std::string(base) + "-diff.png");
+      stage::soft::writePng(ours, std::string(base) + "-gles2.png");
+      stage::soft::writePng(theirs, std::string(base) + "-software.png");
+      stage::soft::writePng(mask, std::string(base) + "-diff.png");
       char line[400];
       std::snprintf(line, sizeof line,
                     "%s (%s, frame %llu): %d pixels off by more than %d (largest %d, first at "

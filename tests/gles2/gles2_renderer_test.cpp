@@ -1,5 +1,5 @@
 // The GLES2 renderer on Mesa's software GL through an EGL pbuffer: small stages checked pixel by
-// pixel, against the SDL renderer's picture of the same frame, and across a lost context.
+// pixel, against the software rasterizer's picture of the same frame, and across a lost context.
 #include "gles2_renderer.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "egl_offscreen.h"
+#include "offscreen.h"
 #include "picture_compare.h"
-#include "sdl_offscreen.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/particle_emitter.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
@@ -48,6 +48,11 @@ class GlesRenderTest : public ::testing::Test {
     assets_.writePng("white.png", 40, 40, 0xffffffffu);
     assets_.writePng("backdrop.png", 960, 640, 0x203060ffu);
     assets_.writePng("other.png", 960, 640, 0x0000ffffu);
+    // Pictures of more than one colour, which are uploaded (one of a single colour is a fill).
+    assets_.writeSpeckledPng("redPicture.png", 40, 40, 0xff0000ffu);
+    assets_.writeSpeckledPng("greenPicture.png", 40, 40, 0x00ff00ffu);
+    assets_.writeSpeckledPng("barPicture.png", 80, 20, 0x0000ffffu);
+    assets_.writeSpeckledPng("whitePicture.png", 40, 40, 0xffffffffu);
     assets_.writeText("dots.plist", R"({"format": "nursery-particles", "version": 1,
       "maxParticles": 20, "rate": 100, "life": 5, "speed": 0, "startSize": 30,
       "startColor": [255, 255, 255, 255], "endColor": [255, 255, 255, 255],
@@ -81,31 +86,32 @@ class GlesRenderTest : public ::testing::Test {
     frame_ = egl_->capture();
     return frame_;
   }
-  stage::Image drawWithSdl() {
-    stage::sdl::OffscreenRenderer sdl(960, 640);
-    EXPECT_TRUE(sdl.ok());
-    sdl.draw(stage::runner());
-    return sdl.capture();
+  stage::Image drawWithSoftware() {
+    stage::soft::OffscreenRenderer software(960, 640);
+    software.draw(stage::runner());
+    return software.capture();
   }
   Color4B at(float x, float y) const {
     return frame_.pixel(static_cast<int>(x), static_cast<int>(640.0f - y));
   }
 
   // Everything the renderer does at once: a backdrop, a cascaded opacity, a tint, a turned and a
-  // mirrored picture, global z, a hidden subtree, additive and normal particles.
+  // mirrored picture, global z, a hidden subtree, additive and normal particles; fills and
+  // pictures.
   void buildBusyStage() {
     addSprite("backdrop.png", {480, 320});
     auto parent = stage::Node::create();
     parent->setOpacity(128);
-    addSprite("red.png", {100, 100}, scene_->add(parent));
-    addSprite("white.png", {300, 100})->setColor({0, 200, 0});
-    stage::Sprite* bar = addSprite("bar.png", {480, 320});
+    addSprite("redPicture.png", {100, 100}, scene_->add(parent));
+    addSprite("whitePicture.png", {300, 100})->setColor({0, 200, 0});
+    addSprite("white.png", {300, 200})->setColor({0, 200, 0});
+    stage::Sprite* bar = addSprite("barPicture.png", {480, 320});
     bar->setAnchorPoint({0.0f, 0.5f});
     bar->setRotation(30);
-    stage::Sprite* mirrored = addSprite("bar.png", {600, 500});
+    stage::Sprite* mirrored = addSprite("barPicture.png", {600, 500});
     mirrored->setScale(-1.5f, 2.0f);
     mirrored->setFlippedX(true);
-    addSprite("green.png", {700, 120})->setGlobalZOrder(1);
+    addSprite("greenPicture.png", {700, 120})->setGlobalZOrder(1);
     addSprite("red.png", {700, 120});
     auto hidden = stage::Node::create();
     hidden->setVisible(false);
@@ -137,7 +143,7 @@ TEST_F(GlesRenderTest, TheContextHasTheLaunchsSurfaceBits) {
   EXPECT_GE(bits.stencil, 8);
 }
 
-TEST_F(GlesRenderTest, SpritesLandWhereTheSdlRendererPutsThem) {
+TEST_F(GlesRenderTest, SpritesLandWhereTheSoftwareRasterizerPutsThem) {
   addSprite("red.png", {100, 500});  // x 80..120, y 480..520
   stage::Sprite* bar = addSprite("bar.png", {480, 320});
   bar->setAnchorPoint({0.0f, 0.5f});
@@ -152,17 +158,18 @@ TEST_F(GlesRenderTest, SpritesLandWhereTheSdlRendererPutsThem) {
   EXPECT_TRUE(near(at(480, 380), kBlack));
 }
 
-TEST_F(GlesRenderTest, ABusyStageMatchesTheSdlPicture) {
+TEST_F(GlesRenderTest, ABusyStageMatchesTheSoftwarePicture) {
   buildBusyStage();
-  const stage::Image sdl = drawWithSdl();
+  const stage::Image software = drawWithSoftware();
   const stage::Image gles = draw();
-  const gles2_test::Difference d = gles2_test::compare(gles, sdl, 24);
+  const gles2_test::Difference d = gles2_test::compare(gles, software, 24);
   EXPECT_LT(d.pixels, 960 * 640 / 200)
       << "largest difference " << d.largest << " first at " << d.firstX << "," << d.firstY;
   EXPECT_TRUE(
       near(at(100, 100), {static_cast<uint8_t>((255 + 0x20) / 2), 0x30 / 2, 0x60 / 2, 255}, 4))
       << "half red over the backdrop";
   EXPECT_TRUE(near(at(300, 100), {0, 200, 0, 255}));
+  EXPECT_TRUE(near(at(300, 200), {0, 200, 0, 255})) << "a tinted fill";
   EXPECT_TRUE(near(at(700, 120), {0, 255, 0, 255})) << "global z on top of tree order";
   EXPECT_TRUE(near(at(200, 500), {0x20, 0x30, 0x60, 255})) << "hidden subtree";
   EXPECT_GT(at(820, 420).r, 200) << "additive dots";
@@ -186,7 +193,7 @@ TEST_F(GlesRenderTest, TheFadeDarkensTheOldSceneThenShowsTheNewOne) {
     return static_cast<uint8_t>(channel * (255 - dark) / 255);
   };
   EXPECT_TRUE(near(at(480, 320), {darkened(0x20), darkened(0x30), darkened(0x60), 255}));
-  gles2_test::Difference d = gles2_test::compare(frame_, drawWithSdl(), 3);
+  gles2_test::Difference d = gles2_test::compare(frame_, drawWithSoftware(), 3);
   EXPECT_EQ(d.pixels, 0) << "largest " << d.largest;
   stage_->advance(0.5);
   ASSERT_FALSE(stage::runner().inTransition());
@@ -195,7 +202,7 @@ TEST_F(GlesRenderTest, TheFadeDarkensTheOldSceneThenShowsTheNewOne) {
 }
 
 TEST_F(GlesRenderTest, QuadsSharingATextureAreOneDrawCallAndPicturesAreUploadedOnce) {
-  for (int i = 0; i < 50; ++i) addSprite("red.png", {20.0f + 18.0f * i, 300});
+  for (int i = 0; i < 50; ++i) addSprite("redPicture.png", {20.0f + 18.0f * i, 300});
   draw();
   EXPECT_EQ(gles_.lastFrame().quads, 50);
   EXPECT_EQ(gles_.lastFrame().batches, 1);
@@ -205,13 +212,25 @@ TEST_F(GlesRenderTest, QuadsSharingATextureAreOneDrawCallAndPicturesAreUploadedO
 
   // Interleaved pictures break the batch each time: the draw order is kept.
   scene_->removeAllChildren();
-  for (int i = 0; i < 10; ++i) addSprite(i % 2 ? "red.png" : "green.png", {40.0f + 80.0f * i, 300});
-  addSprite("red.png", {40, 500})->setScale(0.0f);  // flat: not sent
-  addSprite("red.png", {-100, 500});                // off the output: not sent
+  for (int i = 0; i < 10; ++i) {
+    addSprite(i % 2 ? "redPicture.png" : "greenPicture.png", {40.0f + 80.0f * i, 300});
+  }
+  addSprite("redPicture.png", {40, 500})->setScale(0.0f);  // flat: not sent
+  addSprite("redPicture.png", {-100, 500});                // off the output: not sent
   draw();
   EXPECT_EQ(gles_.lastFrame().quads, 10);
   EXPECT_EQ(gles_.lastFrame().batches, 10);
   EXPECT_EQ(gles_.lastFrame().uploads, 1);
+  EXPECT_TRUE(near(at(40, 300), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(at(120, 300), kRed));
+
+  // Pictures of one colour are fills, all of one texture: one call, nothing uploaded.
+  scene_->removeAllChildren();
+  for (int i = 0; i < 10; ++i) addSprite(i % 2 ? "red.png" : "green.png", {40.0f + 80.0f * i, 300});
+  draw();
+  EXPECT_EQ(gles_.lastFrame().quads, 10);
+  EXPECT_EQ(gles_.lastFrame().batches, 1);
+  EXPECT_EQ(gles_.lastFrame().uploads, 0);
   EXPECT_TRUE(near(at(40, 300), {0, 255, 0, 255}));
   EXPECT_TRUE(near(at(120, 300), kRed));
 }
@@ -245,10 +264,10 @@ TEST_F(GlesRenderTest, ALostContextIsRebuiltAndDrawsTheSamePicture) {
   EXPECT_TRUE(near(at(100, 100), {0, 255, 0, 255}));
 }
 
-TEST_F(GlesRenderTest, AnSdlRendererAndTheGlesOneTakeTurnsWithATexture) {
-  addSprite("red.png", {100, 100});
+TEST_F(GlesRenderTest, TheSoftwareRasterizerAndTheGlesRendererTakeTurnsWithATexture) {
+  addSprite("redPicture.png", {100, 100});
   draw();
-  drawWithSdl();  // replaces the handle, deleting the GL texture while the context is current
+  drawWithSoftware();  // replaces the upload, deleting the GL texture while the context is current
   draw();
   EXPECT_EQ(gles_.lastFrame().uploads, 1);
   EXPECT_TRUE(near(at(100, 100), kRed));

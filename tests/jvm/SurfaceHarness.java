@@ -191,6 +191,17 @@ public final class SurfaceHarness {
   static void loseAndRecreate(SurfaceRenderer renderer, int[] bits) {
     NativeEngine.nativePause();
     renderer.onDrawFrame();
+    // Pictures decoded ahead of the frames that draw them (the level end's) are uploaded first,
+    // so that every picture the second context uploads is one the first context had.
+    for (int i = 0; i < 500 && NativeSurface.nativeFrameStats()[4] > 0; i++) {
+      try {
+        Thread.sleep(2);
+      } catch (InterruptedException e) {
+        throw new IllegalStateException(e);
+      }
+      renderer.onDrawFrame();
+    }
+    check(NativeSurface.nativeFrameStats()[4] == 0, "the pictures decoded ahead are uploaded");
     byte[] before = TestEgl.pixels();
     check(colours(before) > 20, "the scene is a picture: " + colours(before) + " colours");
     int uploads = NativeSurface.nativeFrameStats()[3];

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The player in a real window under Xvfb, twice:
-# - a synthetic click on the play button reaches the game (the hub enters) and the window's last
-#   frame is written as a screenshot when the window is closed;
-# - "Rate us" on a desktop without xdg-open says on the console that the link could not be
-#   opened; the back key and "yes" on the exit panel end the game, and the screenshot is still
-#   the last frame shown, not the black of the released scene; with no sound device the console
-#   has the program's own "playing silently" line and none of the sound library's complaints.
+# - the window is drawn by the GLES2 renderer in an OpenGL ES context; a synthetic click on the
+#   play button reaches the game (the hub enters) and the window's last frame is written as a
+#   screenshot when the window is closed;
+# - with no OpenGL library to be had, the window shows the software rasterizer's frames and the
+#   console says so in one line; "Rate us" on a desktop without xdg-open says on the console that
+#   the link could not be opened; the back key and "yes" on the exit panel end the game, and the
+#   screenshot is still the last frame shown, not the black of the released scene; with no sound
+#   device the console has the program's own "playing silently" line and none of the sound
+#   library's complaints.
 # Usage: window_e2e.sh NURSERY WORK_DIR. Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 nursery=$1
@@ -40,8 +43,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   nursery=$1; work=$2
   # ALSA with a configuration file that is not there: no sound device, whatever the machine has.
-  # No xdg-open on its PATH either.
+  # No xdg-open on its PATH either, and no OpenGL library for SDL to load.
   PATH=/nonexistent SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/no-such-alsa.conf" \
+    SDL_OPENGL_LIBRARY="$work/no-such-libGL.so" \
     "$nursery" --store "$work/store-exit" --screenshot-on-exit "$work/exit.png" 2> "$work/exit-console.txt" &
   pid=$!
   for _ in $(seq 1 50); do
@@ -67,6 +71,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 ' _ "$nursery" "$work"
 exit_status=$?
 
+grep -q "^\[window\] drawn by the GLES2 renderer (OpenGL ES " "$work/log.txt" ||
+  { echo "the window was not drawn by the GLES2 renderer"; head -5 "$work/log.txt"; exit 1; }
 grep -q "\[scene\] MainMenu" "$work/log.txt" || { echo "the main menu never came"; cat "$work/log.txt"; exit 1; }
 grep -q "\[scene\] GamePlaySceneSelection" "$work/log.txt" || { echo "the click did not reach the game"; cat "$work/log.txt"; exit 1; }
 [ -s "$work/window.png" ] || { echo "no screenshot of the window"; exit 1; }
@@ -79,7 +85,11 @@ grep -q "^nursery: no sound (.*): playing silently$" "$work/exit-console.txt" ||
   { echo "no \"playing silently\" line"; cat "$work/exit-console.txt"; exit 1; }
 grep -q "^nursery: cannot open the \"Rate us\" link .*: cannot start xdg-open: " "$work/exit-console.txt" ||
   { echo "no line about the link that could not be opened"; cat "$work/exit-console.txt"; exit 1; }
+[ "$(grep -c "OpenGL ES" "$work/exit-console.txt")" -eq 1 ] &&
+  grep -q "^nursery: no OpenGL ES context (.*): the window shows the software rasterizer's frames$" \
+    "$work/exit-console.txt" ||
+  { echo "no one line about the software rasterizer"; cat "$work/exit-console.txt"; exit 1; }
 ! grep -q "ALSA lib" "$work/exit-console.txt" ||
   { echo "the sound library's noise reached the console"; cat "$work/exit-console.txt"; exit 1; }
-echo "window e2e: the click opened the hub; screenshot $work/window.png;" \
-     "back and yes ended the game; screenshot $work/exit.png"
+echo "window e2e: drawn by GLES2, the click opened the hub; screenshot $work/window.png;" \
+     "drawn by the software rasterizer, back and yes ended the game; screenshot $work/exit.png"

@@ -1,4 +1,5 @@
-# Runs `nursery shots` with no display and a script with a `shot` line, and checks the pictures.
+# Runs `nursery shots` with no display and a script with a `shot` line, and checks the pictures;
+# with -DPLAYER=ON, also the player with no display.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(ENV{DISPLAY} "")
@@ -21,6 +22,9 @@ if(NOT status EQUAL 0 OR trace MATCHES "\"ev\":\"error\"" OR NOT EXISTS ${WORK_D
   message(FATAL_ERROR "a script's shot did not write its picture:\n${trace}")
 endif()
 
+if(NOT PLAYER)
+  return()
+endif()
 # The player with no display plays the demo headless; the display libraries' complaints about
 # the missing display (Wayland's about XDG_RUNTIME_DIR) stay off the console.
 unset(ENV{XDG_RUNTIME_DIR})

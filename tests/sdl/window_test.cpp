@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "sdl_window.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
-#include "stage/headless_stage.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 
@@ -93,7 +93,7 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, MouseIsOneFingerInDesignCoordinatesAfterAResize) {
   ASSERT_NE(window_, nullptr);
   std::vector<stage::Size> resizes;
-  window_->setCallbacks({[&](stage::Size s) { resizes.push_back(s); }, {}, {}, {}, {}});
+  window_->setCallbacks({[&](stage::Size s) { resizes.push_back(s); }, {}, {}, {}, {}, {}});
   SDL_SetWindowSize(window_->sdlWindow(), 480, 960);
   window_->handleEvents();
   ASSERT_FALSE(resizes.empty());

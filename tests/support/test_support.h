@@ -41,6 +41,16 @@ class TempDir {
 
   // Writes a w × h PNG filled with one colour (RGBA), creating folders as needed.
   bool writePng(const std::string& relative, int w, int h, uint32_t rgba = 0xff8040ffu) const {
+    return writePng(relative, w, h, rgba, false);
+  }
+  // As writePng, with the top-left pixel's red flipped: a picture of more than one colour, which
+  // the renderers upload and sample (one of a single colour is a fill).
+  bool writeSpeckledPng(const std::string& relative, int w, int h, uint32_t rgba) const {
+    return writePng(relative, w, h, rgba, true);
+  }
+
+ private:
+  bool writePng(const std::string& relative, int w, int h, uint32_t rgba, bool speckled) const {
     const std::filesystem::path p = file(relative);
     std::filesystem::create_directories(p.parent_path());
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -50,6 +60,7 @@ class TempDir {
       pixels[i + 2] = static_cast<uint8_t>(rgba >> 8);
       pixels[i + 3] = static_cast<uint8_t>(rgba);
     }
+    if (speckled && !pixels.empty()) pixels[0] = static_cast<uint8_t>(255 - pixels[0]);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
@@ -58,7 +69,6 @@ class TempDir {
     return png_image_write_to_file(&image, p.string().c_str(), 0, pixels.data(), 0, nullptr) != 0;
   }
 
- private:
   std::string path_;
 };
 

@@ -1,12 +1,11 @@
 #include "egl_offscreen.h"
 
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
+#include "gles2_renderer.h"
 #include "stage/log.h"
 
 namespace stage::gles2 {
@@ -89,18 +88,7 @@ bool EglOffscreen::makeCurrent() {
 
 Image EglOffscreen::capture() const {
   if (!ok()) return {};
-  Image image(width_, height_);
-  std::vector<uint8_t> rows(image.stride() * static_cast<size_t>(height_));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  // GL's rows run bottom to top.
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* from = rows.data() + image.stride() * static_cast<size_t>(height_ - 1 - y);
-    uint8_t* to = image.data() + image.stride() * static_cast<size_t>(y);
-    std::memcpy(to, from, image.stride());
-    for (size_t x = 3; x < image.stride(); x += 4) to[x] = 255;
-  }
-  return image;
+  return readFramebuffer(width_, height_);
 }
 
 }  // namespace stage::gles2

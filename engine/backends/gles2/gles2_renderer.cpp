@@ -5,39 +5,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
-#include "stage/draw_order.h"
 #include "stage/engine.h"
 #include "stage/image.h"
 #include "stage/log.h"
 #include "stage/particle_emitter.h"
-#include "stage/scene.h"
 #include "stage/scene_runner.h"
-#include "stage/sprite.h"
 #include "stage/texture_cache.h"
 
 namespace stage::gles2 {
-namespace {
 
-// What a renderer keeps in Texture::backendHandle(): the GL texture and the context it was
-// made in. `texture` is 0 when the upload failed, so a broken picture is not retried every frame.
-// Deleting one makes no GL call (a lost context's names are only forgotten); destroyUpload
-// deletes the GL texture first.
-struct Upload : RendererUpload {
+// What this renderer keeps in a texture's slot: the GL texture and the context it was made in.
+// `texture` is 0 when there is none (a picture of one colour, or an upload that failed), so a
+// broken picture is not retried every frame. Destroying one deletes its GL texture, unless the
+// context was lost (forget()).
+struct Renderer::Upload : RendererUpload {
   Upload(uint64_t owner, uint64_t context) : RendererUpload(owner), generation(context) {}
+  ~Upload() override {
+    if (texture) glDeleteTextures(1, &texture);
+  }
+  // The context that made the texture is gone: its name dies with it.
+  void forget() { texture = 0; }
   const uint64_t generation;
   GLuint texture = 0;
 };
 
-Upload* uploadOf(void* handle) {
-  return static_cast<Upload*>(static_cast<RendererUpload*>(handle));
-}
-
-void destroyUpload(void* handle) {
-  Upload* upload = uploadOf(handle);
-  if (upload->texture) glDeleteTextures(1, &upload->texture);
-  delete upload;
-}
+namespace {
 
 // Quads per glDrawElements: their vertices stay within 16-bit indices.
 constexpr int kMaxQuadsPerDraw = 16384;
@@ -82,26 +76,6 @@ GLuint compile(GLenum kind, const char* source) {
 }
 
 }  // namespace
-
-// A node's world transform followed by design → clip space (both have y up).
-struct Renderer::Placement {
-  float a, b, c, d, tx, ty;
-
-  Placement(const AffineTransform& world, Size design) {
-    const float sx = 2.0f / design.width, sy = 2.0f / design.height;
-    a = world.a * sx;
-    b = world.b * sy;
-    c = world.c * sx;
-    d = world.d * sy;
-    tx = world.tx * sx - 1.0f;
-    ty = world.ty * sy - 1.0f;
-  }
-
-  void apply(float x, float y, Vertex& out) const {
-    out.x = a * x + c * y + tx;
-    out.y = b * x + d * y + ty;
-  }
-};
 
 Renderer::Renderer() : id_(RendererUpload::newOwnerId()) {}
 
@@ -188,7 +162,7 @@ unsigned Renderer::makeTexture(int width, int height, const uint8_t* rgba, int f
 void Renderer::deleteObjects() {
   // Pictures first, while the context that made them is current.
   uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
-    if (ownsUpload(*texture)) texture->setBackendHandle(nullptr, nullptr);  // runs destroyUpload
+    if (texture->uploadSlot().of<Upload>(id_)) texture->uploadSlot().hold(nullptr);
   });
   if (program_) glDeleteProgram(program_);
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
@@ -202,14 +176,12 @@ void Renderer::contextLost() {
   // The names died with the context (and may be handed out again by the next one): forget
   // them without a GL call.
   uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
-    if (ownsUpload(*texture)) delete uploadOf(texture->detachBackendHandle());
+    if (Upload* upload = texture->uploadSlot().of<Upload>(id_)) {
+      upload->forget();
+      texture->uploadSlot().hold(nullptr);
+    }
   });
   program_ = vertexBuffer_ = indexBuffer_ = dot_ = white_ = 0;
-}
-
-bool Renderer::ownsUpload(const Texture& texture) const {
-  const void* handle = texture.backendHandle();
-  return handle && static_cast<const RendererUpload*>(handle)->owner == id_;
 }
 
 void Renderer::setViewport(int width, int height) {
@@ -217,17 +189,22 @@ void Renderer::setViewport(int width, int height) {
   height_ = std::max(1, height);
 }
 
-unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
-  if (void* handle = texture->backendHandle()) {
-    const Upload* upload = uploadOf(handle);
-    if (upload->owner == id_ && upload->generation == generation_) return upload->texture;
-    // Uploaded by another renderer (an SDL one in a comparison): this one needs its own.
+const RendererUpload* Renderer::uploadFor(const std::shared_ptr<Texture>& texture) {
+  const Upload& held = upload(texture);
+  return held.texture ? &held : nullptr;
+}
+
+const Renderer::Upload& Renderer::upload(const std::shared_ptr<Texture>& texture) {
+  UploadSlot& slot = texture->uploadSlot();
+  // One of another renderer's (the software one's, in a comparison) is replaced: this one
+  // needs its own.
+  if (const Upload* mine = slot.of<Upload>(id_); mine && mine->generation == generation_) {
+    return *mine;
   }
-  auto* upload = new Upload(id_, generation_);
-  const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
-  if (image && !image->empty()) {
-    upload->texture = makeTexture(image->width(), image->height(), image->data(), GL_LINEAR);
-    if (upload->texture) {
+  auto made = std::make_unique<Upload>(id_, generation_);
+  if (const Image* image = pixelsToUpload(*texture)) {
+    made->texture = makeTexture(image->width(), image->height(), image->data(), GL_LINEAR);
+    if (made->texture) {
       ++stats_.uploads;
       ++uploadsInContext_;
     } else {
@@ -235,31 +212,32 @@ unsigned Renderer::textureFor(const std::shared_ptr<Texture>& texture) {
            image->height());
     }
   }
-  texture->setBackendHandle(static_cast<RendererUpload*>(upload), destroyUpload);
+  const Upload& held = *made;
+  slot.hold(std::move(made));
   texture->releaseUploadedPixels();
-
   uploaded_.add(texture);
-  return upload->texture;
+  return held;
 }
 
 void Renderer::draw(const SceneRunner& runner) {
   // A scene being built or fading in has its pictures uploaded ahead of its first frame; they
   // count with the frame's uploads.
-  const int uploadsBefore = uploadsInContext_;
-  if (hasContext()) {
-    decoder_.prepare(textures(), kPrepareAheadSeconds,
-                     [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>&) {
-                       textureFor(texture);
-                     });
-  }
-  const int uploadedAhead = uploadsInContext_ - uploadsBefore;
-  drawTree(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
-  stats_.uploads += uploadedAhead;
+  stats_ = {};
+  if (!hasContext()) return;
+  decoder_.prepare(textures(), kPrepareAheadSeconds,
+                   [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>&) {
+                     upload(texture);
+                   });
+  drawFrame(builder_.build(runner, width_, height_, *this));
 }
 
 void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
   stats_ = {};
   if (!hasContext()) return;
+  drawFrame(builder_.build(root, designSize, fade, width_, height_, *this));
+}
+
+void Renderer::drawFrame(const Frame& frame) {
   glViewport(0, 0, width_, height_);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
@@ -267,98 +245,62 @@ void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) return;
-
   vertices_.clear();
   batches_.clear();
-  order_.clear();
-  collectDrawOrder(root, order_, true);
-  for (Node* node : order_) {
-    if (node->displayedOpacity() == 0) continue;
-    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-      if (!sprite->texture()) continue;
-      drawSprite(*sprite, Placement(node->nodeToWorldTransform(), designSize));
-    } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
-      if (emitter->particleCount() == 0) continue;
-      drawEmitter(*emitter, Placement(node->nodeToWorldTransform(), designSize));
-    }
-  }
-  if (fade > 0 && white_) {
-    const Vertex quad[4] = {{-1, 1, 0, 0, 0, 0, 0, fade},
-                            {1, 1, 1, 0, 0, 0, 0, fade},
-                            {-1, -1, 0, 1, 0, 0, 0, fade},
-                            {1, -1, 1, 1, 0, 0, 0, fade}};
-    addQuad(white_, Blend::Normal, quad);
-  }
+  for (const FrameQuad& quad : frame.quads) addQuad(quad);
   submit();
 }
 
-void Renderer::drawSprite(Sprite& sprite, const Placement& at) {
-  const unsigned texture = textureFor(sprite.texture());
-  if (!texture) return;
-  const Size size = sprite.contentSize();
-  float u0 = 0.0f, u1 = 1.0f;
-  if (sprite.flippedX()) std::swap(u0, u1);
-  const Color3B tint = sprite.color();
-  const uint8_t alpha = sprite.displayedOpacity();
-  Vertex quad[4] = {
-      {0, 0, u0, 0.0f, tint.r, tint.g, tint.b, alpha},
-      {0, 0, u1, 0.0f, tint.r, tint.g, tint.b, alpha},
-      {0, 0, u0, 1.0f, tint.r, tint.g, tint.b, alpha},
-      {0, 0, u1, 1.0f, tint.r, tint.g, tint.b, alpha},
-  };
-  at.apply(0, size.height, quad[0]);
-  at.apply(size.width, size.height, quad[1]);
-  at.apply(0, 0, quad[2]);
-  at.apply(size.width, 0, quad[3]);
-  addQuad(texture, Blend::Normal, quad);
+namespace {
+
+// a × b / 255, rounded to the nearest.
+uint8_t times(uint8_t a, uint8_t b) {
+  return static_cast<uint8_t>((unsigned{a} * b + 127u) / 255u);
 }
 
-void Renderer::drawEmitter(ParticleEmitter& emitter, const Placement& at) {
-  unsigned texture = emitter.texture() ? textureFor(emitter.texture()) : dot_;
-  if (!texture) texture = dot_;
-  if (!texture) return;
-  const Blend blend =
-      emitter.definition().blend == ParticleBlend::Additive ? Blend::Additive : Blend::Normal;
-  const unsigned opacity = emitter.displayedOpacity();
-  for (const Particle& p : emitter.particles()) {
-    Vec2 corner[4];
-    if (!particleCorners(p, corner)) continue;
-    const uint8_t alpha = static_cast<uint8_t>(p.color.a * opacity / 255u);
-    if (alpha == 0) continue;
-    Vertex quad[4] = {
-        {0, 0, 0.0f, 0.0f, p.color.r, p.color.g, p.color.b, alpha},
-        {0, 0, 1.0f, 0.0f, p.color.r, p.color.g, p.color.b, alpha},
-        {0, 0, 0.0f, 1.0f, p.color.r, p.color.g, p.color.b, alpha},
-        {0, 0, 1.0f, 1.0f, p.color.r, p.color.g, p.color.b, alpha},
-    };
-    for (int i = 0; i < 4; ++i) at.apply(corner[i].x, corner[i].y, quad[i]);
-    addQuad(texture, blend, quad);
-  }
-}
+}  // namespace
 
-void Renderer::addQuad(unsigned texture, Blend blend, const Vertex (&quad)[4]) {
-  // Quads wholly outside the viewport, or flat (a scale of 0), are not sent.
-  float x0 = quad[0].x, x1 = x0, y0 = quad[0].y, y1 = y0;
-  for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, quad[i].x);
-    x1 = std::max(x1, quad[i].x);
-    y0 = std::min(y0, quad[i].y);
-    y1 = std::max(y1, quad[i].y);
+void Renderer::addQuad(const FrameQuad& quad) {
+  unsigned texture = white_;
+  Color4B color = quad.color;
+  switch (quad.source) {
+    case FrameQuad::Source::Picture:
+      texture = static_cast<const Upload*>(quad.picture)->texture;
+      break;
+    case FrameQuad::Source::Dot:
+      texture = dot_;
+      break;
+    case FrameQuad::Source::Fill:
+      color = {times(quad.fill.r, color.r), times(quad.fill.g, color.g),
+               times(quad.fill.b, color.b), times(quad.fill.a, color.a)};
+      break;
   }
-  const float flat = 2e-3f / static_cast<float>(std::max(width_, height_));
-  if (x1 <= -1.0f || y1 <= -1.0f || x0 >= 1.0f || y0 >= 1.0f || x1 - x0 < flat || y1 - y0 < flat) {
-    return;
+  if (!texture) return;
+  // Output pixels (y down) → clip space (y up).
+  const float sx = 2.0f / static_cast<float>(width_), sy = 2.0f / static_cast<float>(height_);
+  const float u[4] = {quad.u0, quad.u1, quad.u0, quad.u1};
+  const float v[4] = {quad.v0, quad.v0, quad.v1, quad.v1};
+  Vertex corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = {quad.corners[i].x * sx - 1.0f,
+                  1.0f - quad.corners[i].y * sy,
+                  u[i],
+                  v[i],
+                  color.r,
+                  color.g,
+                  color.b,
+                  color.a};
   }
   ++stats_.quads;
   const int index = static_cast<int>(vertices_.size() / 4);
   Batch* last = batches_.empty() ? nullptr : &batches_.back();
-  if (last && last->texture == texture && last->blend == blend && last->quads < kMaxQuadsPerDraw) {
+  if (last && last->texture == texture && last->blend == quad.blend &&
+      last->quads < kMaxQuadsPerDraw) {
     ++last->quads;
   } else {
-    batches_.push_back({texture, blend, index, 1});
+    batches_.push_back({texture, quad.blend, index, 1});
   }
-  vertices_.insert(vertices_.end(), quad, quad + 4);
+  vertices_.insert(vertices_.end(), corners, corners + 4);
 }
 
 void Renderer::submit() {
@@ -373,17 +315,24 @@ void Renderer::submit() {
   glEnableVertexAttribArray(static_cast<GLuint>(attrTexCoord_));
   glEnableVertexAttribArray(static_cast<GLuint>(attrColor_));
   glActiveTexture(GL_TEXTURE0);
-  glEnable(GL_BLEND);
 
   bool first = true;
-  Blend current = Blend::Normal;
+  QuadBlend current = QuadBlend::Normal;
   for (const Batch& batch : batches_) {
     if (first || batch.blend != current) {
-      if (batch.blend == Blend::Additive) {
-        // Colour added by its alpha; the output's alpha stays.
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-      } else {
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      switch (batch.blend) {
+        case QuadBlend::Copy:
+          glDisable(GL_BLEND);
+          break;
+        case QuadBlend::Add:
+          // Colour added by its alpha; the output's alpha stays.
+          glEnable(GL_BLEND);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+          break;
+        case QuadBlend::Normal:
+          glEnable(GL_BLEND);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+          break;
       }
       current = batch.blend;
       first = false;
@@ -406,6 +355,21 @@ void Renderer::submit() {
   glDisableVertexAttribArray(static_cast<GLuint>(attrTexCoord_));
   glDisableVertexAttribArray(static_cast<GLuint>(attrColor_));
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+Image readFramebuffer(int width, int height) {
+  Image image(width, height);
+  std::vector<uint8_t> rows(image.stride() * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL's rows run bottom to top.
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = rows.data() + image.stride() * static_cast<size_t>(height - 1 - y);
+    uint8_t* to = image.data() + image.stride() * static_cast<size_t>(y);
+    std::memcpy(to, from, image.stride());
+    for (size_t x = 3; x < image.stride(); x += 4) to[x] = 255;
+  }
+  return image;
 }
 
 }  // namespace stage::gles2

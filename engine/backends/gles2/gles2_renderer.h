@@ -1,23 +1,20 @@
 // Draws the running stage with OpenGL ES 2.0 into the current framebuffer: the phone's GL
-// surface, or an EGL pbuffer in tests and benchmarks (see egl_offscreen.h).
+// surface, the desktop window's, or an EGL pbuffer in tests and benchmarks (see egl_offscreen.h).
 //
-// The picture is the SDL renderer's: the scene the runner shows now (sceneToDraw()) in the
-// engine's draw order, visible nodes only; sprites as textured quads (world transform with
-// rotation and mirroring, cascaded opacity, colour tint, flip), particle emitters as one quad per
-// particle (their picture, else a soft dot; additive or normal blending), then the black overlay
-// of a fade. The design area is stretched to the whole viewport (exact fit); design y points up.
+// A frame is the frame builder's list of quads (frame_builder.h), stretched to the whole viewport:
+// pictures as textured quads (sampled linearly, edges clamped), fills and the fade's overlay as
+// quads of a 1 × 1 white texture in their colour, the particles' dot as a texture of its own;
+// copies are drawn with blending off. The viewport is cleared first, even under a backdrop that
+// hides it (a tiled GPU then need not load the last frame).
 //
 // Batching: a frame's quads go into one vertex buffer, uploaded once; consecutive quads that
 // share a texture and a blend mode are one glDrawElements call.
 //
-// Textures are uploaded into the texture's backend handle slot, so a texture dropped by the
-// texture cache deletes its GL texture with it (on the thread that owns the context: on Android
-// the GL thread, which is also the logic thread). The texture cache's new pictures (a scene being
-// built, or fading in) are decoded on a thread of the renderer's own (picture_decoder.h), started
-// once the frame that found them is drawn (frameShown()), and
-// each draw() first uploads those decoded since, for at most 1.5 ms; a picture not uploaded by
-// its first drawn frame is uploaded then. The decoded pixels are freed after the upload unless a
-// pixel hit test asked for them.
+// Pictures are decoded and uploaded ahead (renderer.h), for at most 1.5 ms a draw(); a picture
+// not uploaded by its first drawn frame is uploaded then. Uploads live in the pictures' slots, so
+// a texture dropped by the texture cache deletes its GL texture with it (on the thread that owns
+// the context: on Android the GL thread, which is also the logic thread). The decoded pixels are
+// freed after the upload unless a pixel hit test asked for them.
 //
 // Context life. Every GL call needs the context current on the calling thread. The owner calls
 // contextCreated() once a context is current (the surface was created), setViewport() when the
@@ -31,20 +28,16 @@
 #include <memory>
 #include <vector>
 
+#include "stage/backend/frame_builder.h"
+#include "stage/backend/picture_decoder.h"
+#include "stage/backend/renderer.h"
+#include "stage/backend/upload_slot.h"
 #include "stage/geometry.h"
-#include "stage/picture_decoder.h"
-#include "stage/texture_cache.h"
-
-namespace stage {
-class Node;
-class SceneRunner;
-class Sprite;
-class ParticleEmitter;
-}  // namespace stage
+#include "stage/image.h"
 
 namespace stage::gles2 {
 
-class Renderer {
+class Renderer : public stage::Renderer, private FrameBuilder::Uploads {
  public:
   // Makes no GL call: call contextCreated() once a context is current.
   Renderer();
@@ -68,17 +61,12 @@ class Renderer {
   int viewportWidth() const { return width_; }
   int viewportHeight() const { return height_; }
 
-  // Clears the viewport and draws the runner's current frame into it. Does not swap buffers.
-  void draw(const SceneRunner& runner);
-  // Call once the frame is drawn: the decoding thread starts on the new pictures the frame
-  // found, between frames (else at the next draw()).
-  void frameShown() { decoder_.startDecoding(); }
-  // As draw(), for any tree: `root` (may be null) in draw order, stretched from `designSize`,
-  // then a black overlay of opacity `fade` (0 = none).
-  void drawTree(Node* root, Size designSize, uint8_t fade);
-
-  // The colour the output is cleared to (black by default).
-  void setClearColor(Color3B color) { clear_ = color; }
+  // Does not swap buffers; draws nothing without a context.
+  void draw(const SceneRunner& runner) override;
+  // The decoding thread starts on the new pictures the frame found (else at the next draw()).
+  void frameShown() override { decoder_.startDecoding(); }
+  void drawTree(Node* root, Size designSize, uint8_t fade) override;
+  void setClearColor(Color3B color) override { clear_ = color; }
 
   struct FrameStats {
     int quads = 0;    // sprites, particles and the fade overlay sent
@@ -89,6 +77,8 @@ class Renderer {
 
   // Pictures uploaded since the context was created (each one once while it lives).
   int uploadsInContext() const { return uploadsInContext_; }
+  // Pictures handed to the decoding thread and not uploaded yet.
+  size_t decodingPending() const { return decoder_.pending(); }
 
  private:
   struct Vertex {
@@ -96,23 +86,21 @@ class Renderer {
     float u, v;
     uint8_t r, g, b, a;
   };
-  enum class Blend : uint8_t { Normal, Additive };
   struct Batch {
     unsigned texture;
-    Blend blend;
+    QuadBlend blend;
     int firstQuad;
     int quads;
   };
-  struct Placement;  // design → clip space for one node
+  struct Upload;
 
-  void drawSprite(Sprite& sprite, const Placement& at);
-  void drawEmitter(ParticleEmitter& emitter, const Placement& at);
-  // The GL texture for `texture`, uploading it on first use; 0 when it cannot be made.
-  unsigned textureFor(const std::shared_ptr<Texture>& texture);
-  // Whether `texture`'s backend handle is an upload of this renderer's.
-  bool ownsUpload(const Texture& texture) const;
-  // Queues one quad: vertices top-left, top-right, bottom-left, bottom-right.
-  void addQuad(unsigned texture, Blend blend, const Vertex (&quad)[4]);
+  // This renderer's upload of `texture` in this context, made on first use; null when it has no
+  // GL texture (of one colour, broken, or refused by GL).
+  const RendererUpload* uploadFor(const std::shared_ptr<Texture>& texture) override;
+  const Upload& upload(const std::shared_ptr<Texture>& texture);
+  void drawFrame(const Frame& frame);
+  // Queues one quad of the frame.
+  void addQuad(const FrameQuad& quad);
   void submit();
   void deleteObjects();
   unsigned makeTexture(int width, int height, const uint8_t* rgba, int filter);
@@ -132,7 +120,7 @@ class Renderer {
   unsigned dot_ = 0;    // the particles' soft dot
   unsigned white_ = 0;  // 1 × 1 white, for the fade overlay
 
-  std::vector<Node*> order_;
+  FrameBuilder builder_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
 
@@ -141,5 +129,9 @@ class Renderer {
   FrameStats stats_;
   PictureDecoder decoder_;  // last: its thread stops before the rest goes
 };
+
+// The current framebuffer's pixels, width × height from the bottom-left corner (opaque RGBA,
+// rows top to bottom), once the drawing is done.
+Image readFramebuffer(int width, int height);
 
 }  // namespace stage::gles2

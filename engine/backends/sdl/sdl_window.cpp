@@ -1,7 +1,5 @@
 #include "sdl_window.h"
 
-#include <SDL_image.h>
-
 #include <cmath>
 
 #include "quiet_stderr.h"
@@ -53,34 +51,42 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   std::unique_ptr<Window> window(new Window());
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+  const auto create = [&](Uint32 extra) {
+    return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            options.width, options.height, flags | extra);
+  };
+  if (options.gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    window->window_ = create(SDL_WINDOW_OPENGL);
+    if (window->window_) window->context_ = SDL_GL_CreateContext(window->window_);
+    if (!window->context_) {
+      window->glesFailure_ = SDL_GetError();
+      if (window->window_) SDL_DestroyWindow(window->window_);
+      window->window_ = nullptr;
+    }
+  }
+  if (window->context_) {
+    // The frame loop keeps its own time; waiting for the screen's refresh only spares tearing.
+    SDL_GL_SetSwapInterval(1);
+  } else {
+    window->window_ = create(0);
+  }
   if (!window->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // ~Window will not: it only closes what it opened
     return nullptr;
   }
-  if (!options.software) {
-    window->sdlRenderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_ACCELERATED);
-  }
-  if (!window->sdlRenderer_) {
-    window->sdlRenderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!window->sdlRenderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return nullptr;
-  }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(window->sdlRenderer_, &info);
-  logf("window", "%s, %s renderer", SDL_GetCurrentVideoDriver(), info.name);
-  window->renderer_ = std::make_unique<Renderer>(window->sdlRenderer_);
   return window;
 }
 
 Window::~Window() {
-  if (lastFrame_) SDL_FreeSurface(lastFrame_);
-  renderer_.reset();  // frees its textures while the SDL renderer lives
-  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (context_) SDL_GL_DeleteContext(context_);
   if (window_) {
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -89,11 +95,24 @@ Window::~Window() {
 
 Size Window::pixelSize() const {
   int w = 0, h = 0;
-  if (sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0) {
-    return {static_cast<float>(w), static_cast<float>(h)};
+  if (context_) {
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
   }
-  SDL_GetWindowSize(window_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::swapBuffers() {
+  if (context_) SDL_GL_SwapWindow(window_);
+}
+
+SDL_Surface* Window::surface() {
+  return context_ ? nullptr : SDL_GetWindowSurface(window_);
+}
+
+bool Window::updateSurface() {
+  return !context_ && SDL_UpdateWindowSurface(window_) == 0;
 }
 
 void Window::syncSize() {
@@ -192,58 +211,6 @@ bool Window::handleEvents() {
   return !quit_;
 }
 
-void Window::drawFrame() {
-  renderer_->draw(runner());
-  if (keepLastFrame_) {
-    // Read back before presenting: the back buffer is undefined afterwards.
-    const Size size = pixelSize();
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    if (lastFrame_ && (lastFrame_->w != w || lastFrame_->h != h)) {
-      SDL_FreeSurface(lastFrame_);
-      lastFrame_ = nullptr;
-    }
-    if (!lastFrame_) {
-      lastFrame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    }
-    if (lastFrame_ && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB888,
-                                           lastFrame_->pixels, lastFrame_->pitch) != 0) {
-      SDL_FreeSurface(lastFrame_);
-      lastFrame_ = nullptr;
-    }
-  }
-  SDL_RenderPresent(sdlRenderer_);
-  renderer_->frameShown();
-}
-
-bool Window::writeScreenshot(const std::string& pngPath) {
-  renderer_->draw(runner());
-  const Size size = pixelSize();
-  const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-  bool ok = shot && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB888,
-                                         shot->pixels, shot->pitch) == 0;
-  if (ok) ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
-  if (!ok) logf("window", "cannot write '%s': %s", pngPath.c_str(), SDL_GetError());
-  if (shot) SDL_FreeSurface(shot);
-  SDL_RenderPresent(sdlRenderer_);
-  return ok;
-}
-
-void Window::setKeepLastFrame(bool keep) {
-  keepLastFrame_ = keep;
-  if (!keep && lastFrame_) {
-    SDL_FreeSurface(lastFrame_);
-    lastFrame_ = nullptr;
-  }
-}
-
-bool Window::writeLastFrame(const std::string& pngPath) {
-  if (!lastFrame_) return writeScreenshot(pngPath);
-  const bool ok = IMG_SavePNG(lastFrame_, pngPath.c_str()) == 0;
-  if (!ok) logf("window", "cannot write '%s': %s", pngPath.c_str(), IMG_GetError());
-  return ok;
-}
-
 void Window::run() {
   syncSize();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -254,7 +221,7 @@ void Window::run() {
     runner().step(interval);
     if (callbacks_.onFrame) callbacks_.onFrame();
     if (quit_ || runner().hasEnded()) break;
-    drawFrame();
+    if (callbacks_.onDraw) callbacks_.onDraw();
 
     next += interval;
     const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;

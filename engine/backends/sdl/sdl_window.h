@@ -1,5 +1,9 @@
-// The desktop window: an SDL2 window whose renderer shows the running stage, its input turned
-// into the engine's touches and keys, and a frame loop at the runner's animation interval.
+// The desktop window: an SDL2 window, its input turned into the engine's touches and keys, and a
+// frame loop at the runner's animation interval. What the window shows is drawn by its owner
+// (WindowCallbacks::onDraw) into one of two things the window offers: an OpenGL ES 2 context of
+// its own (current on the thread that opened it; swapBuffers() shows the frame), or, where no
+// such context can be made (or none is asked for), the window's surface (surface(), then
+// updateSurface()).
 //
 // Input: the left mouse button is one finger (id 0): press begins, motion while pressed moves,
 // release ends; losing focus while pressed cancels it. Escape is the back key (6), Backspace
@@ -16,7 +20,6 @@
 #include <memory>
 #include <string>
 
-#include "sdl_renderer.h"
 #include "stage/geometry.h"
 
 namespace stage::sdl {
@@ -26,7 +29,9 @@ struct WindowOptions {
   int width = 960;  // window size in screen units
   int height = 640;
   bool resizable = true;
-  bool software = false;  // use the software renderer even when a GPU one exists
+  // Ask for an OpenGL ES 2.0 context (any later ES version will do); without one, or when it
+  // cannot be made, the window draws through its surface.
+  bool gles = true;
 };
 
 struct WindowCallbacks {
@@ -39,13 +44,16 @@ struct WindowCallbacks {
   std::function<void()> onQuit;
   // Once per frame, after the runner's step and before drawing (scripts, traces).
   std::function<void()> onFrame;
+  // Once per frame, after onFrame: draw the runner's current frame and show it.
+  std::function<void()> onDraw;
 };
 
 class Window {
  public:
   // Opens the window; null when there is no display (or SDL refuses), with the reason in `error`.
   // SDL's invisible video drivers (offscreen, dummy) count as no display unless SDL_VIDEODRIVER
-  // names them.
+  // names them. With `options.gles`, the window has an OpenGL ES context when one can be made
+  // (else glesFailure() says why).
   static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
   ~Window();
   Window(const Window&) = delete;
@@ -54,7 +62,7 @@ class Window {
   void setCallbacks(WindowCallbacks callbacks) { callbacks_ = std::move(callbacks); }
 
   // Runs frames until the window is closed, requestQuit() is called or the runner ends: handle
-  // events, step stage::runner() by its animation interval (a fixed dt), draw, present, wait for
+  // events, step stage::runner() by its animation interval (a fixed dt), draw (onDraw), wait for
   // the next frame time.
   void run();
   // Ends run() after the current frame.
@@ -64,24 +72,23 @@ class Window {
   // One frame's parts, for callers with their own loop.
   // Handles every pending event; false once the window has been closed or quit was requested.
   bool handleEvents();
-  // Draws the runner's current frame and presents it.
-  void drawFrame();
   // Sets the runner's window size to the drawable size and tells onResize.
   void syncSize();
-
-  // Draws the current frame and writes it, at the drawable size, as a PNG.
-  bool writeScreenshot(const std::string& pngPath);
-  // With `keep`, every frame drawFrame() shows is also kept (read back from the renderer) so that
-  // writeLastFrame() can write it after the game has released its scene. Off by default.
-  void setKeepLastFrame(bool keep);
-  // Writes the last frame shown (kept since setKeepLastFrame(true)) as a PNG; with none kept yet,
-  // the current frame, as writeScreenshot does.
-  bool writeLastFrame(const std::string& pngPath);
 
   // The drawable size in pixels (larger than the window size on high-DPI screens).
   Size pixelSize() const;
   SDL_Window* sdlWindow() const { return window_; }
-  Renderer& renderer() { return *renderer_; }
+
+  // Whether the window has an OpenGL ES context (current on the thread that opened it).
+  bool hasGlesContext() const { return context_ != nullptr; }
+  // Why there is none, when one was asked for; else empty.
+  const std::string& glesFailure() const { return glesFailure_; }
+  // Shows the frame drawn into the context's back buffer (whose content is undefined afterwards).
+  void swapBuffers();
+  // Without a context: the window's pixels, at the drawable size (a new surface after a resize);
+  // null when SDL has none. updateSurface() shows what was written into them.
+  SDL_Surface* surface();
+  bool updateSurface();
 
  private:
   Window() = default;
@@ -91,16 +98,14 @@ class Window {
   void closed();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdlRenderer_ = nullptr;
-  std::unique_ptr<Renderer> renderer_;
+  SDL_GLContext context_ = nullptr;
+  std::string glesFailure_;
   WindowCallbacks callbacks_;
   bool pressed_ = false;
   int lastX_ = 0, lastY_ = 0;  // where the finger last was, in window coordinates
   bool focused_ = true;
   bool quit_ = false;
   bool quitReported_ = false;
-  bool keepLastFrame_ = false;
-  SDL_Surface* lastFrame_ = nullptr;  // the last frame shown, when kept
 };
 
 }  // namespace stage::sdl

@@ -5,27 +5,33 @@
 #include <optional>
 
 #include "soft_picture.h"
-#include "stage/draw_order.h"
 #include "stage/engine.h"
 #include "stage/image.h"
 #include "stage/particle_emitter.h"
-#include "stage/pixel_placement.h"
-#include "stage/scene.h"
 #include "stage/scene_runner.h"
-#include "stage/sprite.h"
+#include "stage/texture_cache.h"
 
 namespace stage::soft {
-namespace {
 
-// What this renderer keeps in a texture's backend slot. `picture` is null for a picture that
-// could not be decoded (not retried every frame) and for one of a single colour (filled).
-struct Upload : RendererUpload {
+// What this renderer keeps in a texture's slot. `picture` is null for a picture that could not
+// be decoded (not retried every frame) and for one of a single colour (filled).
+struct Renderer::Upload : RendererUpload {
   explicit Upload(uint64_t owner) : RendererUpload(owner) {}
   std::shared_ptr<Picture> picture;
 };
 
-void destroyUpload(void* handle) {
-  delete static_cast<Upload*>(static_cast<RendererUpload*>(handle));
+namespace {
+
+Blend blendOf(QuadBlend blend) {
+  switch (blend) {
+    case QuadBlend::Copy:
+      return Blend::Copy;
+    case QuadBlend::Add:
+      return Blend::Add;
+    case QuadBlend::Normal:
+      break;
+  }
+  return Blend::Normal;
 }
 
 }  // namespace
@@ -66,56 +72,51 @@ Renderer::Renderer(Canvas canvas)
 
 Renderer::~Renderer() {
   uploaded_.takeAll([this](const std::shared_ptr<Texture>& texture) {
-    if (ownsUpload(*texture)) texture->setBackendHandle(nullptr, nullptr);
+    if (texture->uploadSlot().of<Upload>(id_)) texture->uploadSlot().hold(nullptr);
   });
 }
 
-bool Renderer::ownsUpload(const Texture& texture) const {
-  const void* handle = texture.backendHandle();
-  return handle && static_cast<const RendererUpload*>(handle)->owner == id_;
+const RendererUpload* Renderer::uploadFor(const std::shared_ptr<Texture>& texture) {
+  const Upload* held = upload(texture, nullptr);
+  return held->picture ? held : nullptr;
 }
 
-Picture* Renderer::pictureFor(const std::shared_ptr<Texture>& texture,
-                              std::shared_ptr<Picture> converted) {
-  if (void* handle = texture->backendHandle()) {
-    auto* held = static_cast<RendererUpload*>(handle);
-    if (held->owner == id_) return static_cast<Upload*>(held)->picture.get();
-    // Uploaded by another renderer (a window's): this one needs its own.
-  }
-  auto upload = std::make_unique<Upload>(id_);
+const Renderer::Upload* Renderer::upload(const std::shared_ptr<Texture>& texture,
+                                         std::shared_ptr<Picture> converted) {
+  UploadSlot& slot = texture->uploadSlot();
+  // One of another renderer's (a window's) is replaced: this one needs its own.
+  if (const Upload* mine = slot.of<Upload>(id_)) return mine;
+  auto made = std::make_unique<Upload>(id_);
   if (converted) {
-    upload->picture = std::move(converted);  // premultiplied on the decoding thread
+    made->picture = std::move(converted);  // premultiplied on the decoding thread
     ++stats_.uploads;
-  } else {
-    const Image* image = texture->pixelsForUpload();  // reports a decoding failure itself
-    if (image && !image->empty() && !texture->uniformColor()) {
-      upload->picture = std::make_shared<Picture>(*image);
-      ++stats_.uploads;
-    }
+  } else if (const Image* image = pixelsToUpload(*texture)) {
+    made->picture = std::make_shared<Picture>(*image);
+    ++stats_.uploads;
   }
-  Picture* picture = upload->picture.get();
-  texture->setBackendHandle(static_cast<RendererUpload*>(upload.release()), destroyUpload);
+  const Upload* held = made.get();
+  slot.hold(std::move(made));
   texture->releaseUploadedPixels();
   uploaded_.add(texture);
-  return picture;
+  return held;
 }
 
 void Renderer::draw(const SceneRunner& runner) {
   stats_ = FrameStats{};
   prepareAhead();
-  drawFrame(runner.sceneToDraw(), runner.designSize(), runner.fadeOpacity());
+  drawFrame(builder_.build(runner, canvas_.width, canvas_.height, *this));
 }
 
 void Renderer::drawTree(Node* root, Size designSize, uint8_t fade) {
   stats_ = FrameStats{};
-  drawFrame(root, designSize, fade);
+  drawFrame(builder_.build(root, designSize, fade, canvas_.width, canvas_.height, *this));
 }
 
 void Renderer::prepareAhead() {
   stats_.preparedAhead = decoder_.prepare(
       textures(), kPrepareAheadSeconds,
       [this](const std::shared_ptr<Texture>& texture, const std::shared_ptr<void>& converted) {
-        pictureFor(texture, std::static_pointer_cast<Picture>(converted));
+        upload(texture, std::static_pointer_cast<Picture>(converted));
       });
 }
 
@@ -123,29 +124,10 @@ uint32_t Renderer::clearPixel() const {
   return 0xFF000000u | (uint32_t{clear_.r} << 16) | (uint32_t{clear_.g} << 8) | uint32_t{clear_.b};
 }
 
-void Renderer::clear() {
-  const uint32_t color = clearPixel();
-  for (int y = 0; y < canvas_.height; ++y)
-    fillRow(canvas_.row(y), canvas_.width, color, Blend::Copy);
-}
-
-void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
+void Renderer::drawFrame(const Frame& frame) {
   ++frame_;
   if (!canvas_.pixels || canvas_.width <= 0 || canvas_.height <= 0) return;
-  if (!(designSize.width > 0.0f) || !(designSize.height > 0.0f)) {
-    clear();
-    stats_.redrawn = static_cast<long>(canvas_.width) * canvas_.height;
-    lastKnown_ = false;
-    return;
-  }
-  scaleX_ = static_cast<float>(canvas_.width) / designSize.width;
-  scaleY_ = static_cast<float>(canvas_.height) / designSize.height;
-
-  order_.clear();
-  collectDrawOrder(root, order_, true);
-  // What lies under an opaque backdrop covering the whole canvas is never seen, the clear
-  // colour included.
-  collect(lastCover(), fade);
+  collect(frame);
   findDamage();
   stats_.redrawn = damage_.pixels();
   for (const PixelRect& rect : damage_.rects()) {
@@ -163,51 +145,33 @@ void Renderer::drawFrame(Node* root, Size designSize, uint8_t fade) {
   lastKnown_ = true;
 }
 
-void Renderer::collect(size_t first, uint8_t fade) {
+void Renderer::collect(const Frame& frame) {
   drawn_.clear();
-  const auto w = static_cast<float>(canvas_.width), h = static_cast<float>(canvas_.height);
-  const Quad canvas{{{0, 0}, {w, 0}, {0, h}, {w, h}}};
-  if (first == order_.size()) {
-    add(canvas, nullptr, clearPixel(), Blend::Copy, Modulate{}, false);
-    first = 0;
+  if (frame.clearShows) {
+    const auto w = static_cast<float>(canvas_.width), h = static_cast<float>(canvas_.height);
+    add(Quad{{{0, 0}, {w, 0}, {0, h}, {w, h}}}, nullptr, clearPixel(), Blend::Copy, Modulate{},
+        false);
   }
-  for (size_t i = first; i < order_.size(); ++i) {
-    Node* node = order_[i];
-    if (node->displayedOpacity() == 0) continue;
-    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-      if (!sprite->texture()) continue;
-      addSprite(*sprite, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, h));
-    } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
-      if (emitter->particleCount() == 0) continue;
-      addEmitter(*emitter, PixelPlacement(node->nodeToWorldTransform(), scaleX_, scaleY_, h));
+  for (const FrameQuad& q : frame.quads) {
+    const Quad quad{
+        {q.corners[0], q.corners[1], q.corners[2], q.corners[3]}, q.u0, q.u1, q.v0, q.v1};
+    const Modulate m = Modulate::of(q.color.r, q.color.g, q.color.b, q.color.a);
+    const bool counted = q.kind != FrameQuad::Kind::Fade;
+    switch (q.source) {
+      case FrameQuad::Source::Fill: {
+        const uint32_t color = modulate(premultiply(q.fill.r, q.fill.g, q.fill.b, q.fill.a), m);
+        if ((color >> 24) != 0) add(quad, nullptr, color, blendOf(q.blend), Modulate{}, counted);
+        break;
+      }
+      case FrameQuad::Source::Picture:
+        add(quad, static_cast<const Upload*>(q.picture)->picture.get(), 0, blendOf(q.blend), m,
+            counted);
+        break;
+      case FrameQuad::Source::Dot:
+        add(quad, dot_.get(), 0, blendOf(q.blend), m, counted);
+        break;
     }
   }
-  if (fade > 0) add(canvas, nullptr, uint32_t{fade} << 24, Blend::Normal, Modulate{}, false);
-}
-
-Renderer::Quad Renderer::spriteQuad(const Sprite& sprite, const PixelPlacement& at) {
-  const Size size = sprite.contentSize();
-  Quad quad{{at.apply(0, size.height), at.apply(size.width, size.height), at.apply(0, 0),
-             at.apply(size.width, 0)}};
-  if (sprite.flippedX()) std::swap(quad.u0, quad.u1);
-  return quad;
-}
-
-size_t Renderer::lastCover() {
-  const float height = static_cast<float>(canvas_.height);
-  for (size_t i = order_.size(); i-- > 0;) {
-    auto* sprite = dynamic_cast<Sprite*>(order_[i]);
-    if (!sprite || !sprite->texture() || sprite->displayedOpacity() != 255) continue;
-    // Opacity first (the sprite is drawn anyway, so this is its upload): most sprites stop here,
-    // before their world transform is worked out.
-    const Picture* picture = pictureFor(sprite->texture());
-    const std::optional<Color4B> uniform = sprite->texture()->uniformColor();
-    if (!(picture && picture->opaque()) && !(uniform && uniform->a == 255)) continue;
-    const Quad quad = spriteQuad(
-        *sprite, PixelPlacement(sprite->nodeToWorldTransform(), scaleX_, scaleY_, height));
-    if (upright(quad) && covers(quad)) return i;
-  }
-  return order_.size();
 }
 
 bool Renderer::upright(const Quad& quad) {
@@ -220,46 +184,6 @@ Renderer::Edges Renderer::uprightEdges(const Quad& quad) {
   const Vec2 &tl = quad.p[0], &tr = quad.p[1], &bl = quad.p[2];
   return {std::lround(std::min(tl.x, tr.x)), std::lround(std::min(tl.y, bl.y)),
           std::lround(std::max(tl.x, tr.x)), std::lround(std::max(tl.y, bl.y))};
-}
-
-bool Renderer::covers(const Quad& quad) const {
-  const Edges e = uprightEdges(quad);
-  return e.x0 <= 0 && e.y0 <= 0 && e.x1 >= canvas_.width && e.y1 >= canvas_.height;
-}
-
-void Renderer::addSprite(Sprite& sprite, const PixelPlacement& at) {
-  Picture* picture = pictureFor(sprite.texture());  // decodes first, finding a single colour
-  const std::optional<Color4B> uniform = sprite.texture()->uniformColor();
-  if (!picture && !uniform) return;
-  const Quad quad = spriteQuad(sprite, at);
-  const Color3B tint = sprite.color();
-  const Modulate m = Modulate::of(tint.r, tint.g, tint.b, sprite.displayedOpacity());
-  if (uniform) {
-    const uint32_t color = modulate(premultiply(uniform->r, uniform->g, uniform->b, uniform->a), m);
-    if ((color >> 24) == 0) return;
-    add(quad, nullptr, color, Blend::Normal, Modulate{});
-    return;
-  }
-  // An opaque picture drawn fully opaque covers what is below: a copy, not a blend.
-  const Blend blend = m.a == 255 && picture->opaque() ? Blend::Copy : Blend::Normal;
-  add(quad, picture, 0, blend, m);
-}
-
-void Renderer::addEmitter(ParticleEmitter& emitter, const PixelPlacement& at) {
-  Picture* picture = emitter.texture() ? pictureFor(emitter.texture()) : nullptr;
-  if (!picture) picture = dot_.get();
-  const Blend blend =
-      emitter.definition().blend == ParticleBlend::Additive ? Blend::Add : Blend::Normal;
-  const unsigned opacity = emitter.displayedOpacity();
-  for (const Particle& p : emitter.particles()) {
-    Vec2 corner[4];
-    if (!particleCorners(p, corner)) continue;
-    const auto alpha = static_cast<uint8_t>(p.color.a * opacity / 255u);
-    if (alpha == 0) continue;
-    const Quad quad{{at.apply(corner[0].x, corner[0].y), at.apply(corner[1].x, corner[1].y),
-                     at.apply(corner[2].x, corner[2].y), at.apply(corner[3].x, corner[3].y)}};
-    add(quad, picture, 0, blend, Modulate::of(p.color.r, p.color.g, p.color.b, alpha));
-  }
 }
 
 void Renderer::add(const Quad& quad, Picture* picture, uint32_t color, Blend blend,

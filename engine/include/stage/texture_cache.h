@@ -1,7 +1,7 @@
 // Pictures loaded from content: their sizes up front, their pixels on demand.
 #pragma once
 
-#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,20 +18,18 @@
 namespace stage {
 
 class FileSearch;
+class UploadSlot;
 
 // One PNG picture. Its pixel size is known from the file header when the texture is made; the
 // pixels are decoded on the first pixels() call. Name, path and size never change.
 class Texture {
  public:
-  // Releases a renderer's handle on the texture, e.g. deletes a GPU texture.
-  using HandleDeleter = std::function<void(void* handle)>;
-
   // `name` is the content name, `path` the filesystem path it resolved to; sides in pixels.
   // With `packaged`, `path` is a path of that file search's source (a phone's packaged assets)
   // and the pixels are read through it; `packaged` must outlive the texture.
   Texture(std::string name, std::string path, int width, int height,
           const FileSearch* packaged = nullptr);
-  // Runs the backend handle's deleter, if any.
+  // Destroys the upload in its slot, if any.
   ~Texture();
 
   Texture(const Texture&) = delete;
@@ -68,13 +66,9 @@ class Texture {
   // Whether every pixel is fully opaque (a backdrop), found when it is decoded; false before.
   bool opaque() const;
 
-  // An opaque slot for the renderer; not locked, so use it from the rendering thread only.
-  void* backendHandle() const { return backendHandle_; }
-  // Attaches `handle`, first running the deleter of the handle it replaces.
-  void setBackendHandle(void* handle, HandleDeleter deleter);
-  // Forgets the handle without running its deleter (e.g. when the GPU context was lost) and
-  // returns it.
-  void* detachBackendHandle();
+  // Where a renderer keeps its upload of the picture (stage/backend/upload_slot.h); not locked,
+  // so use it from the rendering thread only.
+  UploadSlot& uploadSlot() const { return *slot_; }
 
  private:
   friend class TextureCache;  // hands over the pixels it decoded to learn a packaged PNG's size
@@ -96,55 +90,13 @@ class Texture {
   mutable bool decodeFailed_ = false;
   mutable bool decodedOnce_ = false;
   mutable bool keepPixels_ = false;
-  mutable std::optional<Color4B> uniform_;
-  mutable bool opaque_ = false;
+  // What decoding found, read without the lock (renderers ask every frame): kUniform with the
+  // colour in the low 32 bits (RGBA, red highest), and kOpaque.
+  static constexpr uint64_t kUniform = uint64_t{1} << 32;
+  static constexpr uint64_t kOpaque = uint64_t{1} << 33;
+  mutable std::atomic<uint64_t> found_{0};
 
-  void* backendHandle_ = nullptr;
-  HandleDeleter backendDeleter_;
-};
-
-// What a renderer keeps in a texture's backend slot derives from this and is stored as a
-// RendererUpload*, so that a renderer tells its own uploads from another's (a window's and an
-// offscreen one's share the slot) by the owner's id.
-struct RendererUpload {
-  explicit RendererUpload(uint64_t ownerId) : owner(ownerId) {}
-  virtual ~RendererUpload() = default;
-  RendererUpload(const RendererUpload&) = delete;
-  RendererUpload& operator=(const RendererUpload&) = delete;
-
-  const uint64_t owner;
-  // An id no other renderer of this process has had; thread-safe.
-  static uint64_t newOwnerId();
-};
-
-// The textures a renderer has uploaded, held weakly (a texture the game drops is gone from it
-// too), so that the renderer can release its uploads when it goes or loses its context. Dead
-// entries are pruned as it grows, so it stays in proportion to the live textures.
-class UploadedTextures {
- public:
-  void add(const std::shared_ptr<Texture>& texture) {
-    if (textures_.size() >= pruneAt_) {
-      textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
-                                     [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
-                      textures_.end());
-      pruneAt_ = std::max<size_t>(kFirstPrune, textures_.size() * 2);
-    }
-    textures_.push_back(texture);
-  }
-  // Calls `visit` with every live texture, then forgets them all.
-  template <typename Visit>
-  void takeAll(Visit&& visit) {
-    for (const std::weak_ptr<Texture>& weak : textures_) {
-      if (std::shared_ptr<Texture> texture = weak.lock()) visit(texture);
-    }
-    textures_.clear();
-    pruneAt_ = kFirstPrune;
-  }
-
- private:
-  static constexpr size_t kFirstPrune = 64;
-  std::vector<std::weak_ptr<Texture>> textures_;
-  size_t pruneAt_ = kFirstPrune;
+  const std::unique_ptr<UploadSlot> slot_;
 };
 
 // Loads textures by content name through a FileSearch and keeps them until removeAll() or

@@ -6,9 +6,11 @@
 #include "bridge/bridge_channel.h"
 #include "build_settings.h"
 #include "player/player.h"
+#include "player/window_view.h"
 #include "runner/settings_open.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
+#include "shots/shots.h"
 #include "stage/application_service.h"
 #include "stage/audio.h"
 #include "stage/diagnostics.h"
@@ -107,6 +109,8 @@ int playCommand(const CommandLine& line) {
     return writeDemoShots(options.shots, run);
   }
   if (!setUpEngine(options)) return kRunCannotStart;
+  std::unique_ptr<WindowView> view = WindowView::create(*window);
+  view->report(*window, options.log);
 
   DesktopChannel channel(options.log);
   setBridgeChannel(&channel);
@@ -117,9 +121,10 @@ int playCommand(const CommandLine& line) {
   callbacks.onFocusLost = [&app] { app.applicationDidEnterBackground(); };
   callbacks.onFocusGained = [&app] { app.applicationWillEnterForeground(); };
   callbacks.onQuit = [w] { w->requestQuit(); };
+  callbacks.onDraw = [&view] { view->present(); };
   window->setCallbacks(std::move(callbacks));
   // The game may end by releasing its scene first: the shot is of the last frame shown.
-  window->setKeepLastFrame(!options.exitShot.empty());
+  view->setKeepLastFrame(!options.exitShot.empty());
   stage::application().setUrlHandler(openLink);
   // "Yes" on an exit panel: the loop has stopped; close the window instead of the process.
   stage::application().setEndHandler([w](int) { w->requestQuit(); });
@@ -134,13 +139,15 @@ int playCommand(const CommandLine& line) {
   app.applicationDidFinishLaunching();
   window->run();
   int status = 0;
-  if (!options.exitShot.empty() && !window->writeLastFrame(options.exitShot)) {
+  if (!options.exitShot.empty() && !view->writeLastFrame(options.exitShot)) {
     std::fprintf(stderr, "nursery: cannot write the screenshot \"%s\"\n", options.exitShot.c_str());
     status = 1;
   }
 
   setBridgeChannel(nullptr);
+  // The renderer's uploads go with the engine's pictures, while the window's context lives.
   stage::Engine::instance().reset();
+  view.reset();
   window.reset();
   return status;
 }

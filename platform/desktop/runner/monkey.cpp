@@ -21,7 +21,7 @@
 #include "runner/trace.h"
 #include "settings/settings_keys.h"
 #include "shared/scene_table.h"
-#include "stage/draw_order.h"
+#include "stage/backend/draw_order.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/node.h"

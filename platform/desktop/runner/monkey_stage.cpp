@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "settings/settings_keys.h"
-#include "stage/draw_order.h"
+#include "stage/backend/draw_order.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/node.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "stage/draw_order.h"
+#include "stage/backend/draw_order.h"
 #include "stage/engine.h"
 #include "stage/node.h"
 #include "stage/scene.h"

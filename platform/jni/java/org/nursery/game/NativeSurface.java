@@ -23,8 +23,8 @@ public final class NativeSurface {
   public static native void nativeSurfaceLost();
 
   /**
-   * The last frame's quads, draw calls and uploads, and the pictures uploaded since the context
-   * was created; for tests and diagnostics.
+   * The last frame's quads, draw calls and uploads, the pictures uploaded since the context was
+   * created, and the pictures decoded ahead that wait to be uploaded; for tests and diagnostics.
    */
   public static native int[] nativeFrameStats();
 }

@@ -1,8 +1,8 @@
-#include "player/contact_sheet.h"
+#include "shots/contact_sheet.h"
 
 #include <cstring>
 
-#include "sdl_offscreen.h"
+#include "offscreen.h"
 
 namespace desktop {
 namespace {
@@ -54,7 +54,7 @@ bool writeContactSheet(const std::vector<stage::Image>& pictures, const std::str
     paintShrunk(picture, sheet, kGap + (i % kColumns) * (cellW + kGap),
                 kGap + (i / kColumns) * (cellH + kGap));
   }
-  return stage::sdl::writePng(sheet, path);
+  return stage::soft::writePng(sheet, path);
 }
 
 }  // namespace desktop

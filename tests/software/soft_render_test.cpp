@@ -1,4 +1,4 @@
-// The SDL renderer drawing small stages offscreen, checked pixel by pixel.
+// The software rasterizer drawing small stages offscreen, checked pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "sdl_offscreen.h"
+#include "offscreen.h"
+#include "stage/backend/headless_stage.h"
 #include "stage/engine.h"
-#include "stage/headless_stage.h"
 #include "stage/particle_emitter.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
@@ -28,9 +28,9 @@ constexpr uint32_t kGreen = 0x00ff00ffu;
 constexpr uint32_t kBlue = 0x0000ffffu;
 constexpr uint32_t kWhite = 0xffffffffu;
 
-class RenderTest : public ::testing::Test {
+class SoftRenderTest : public ::testing::Test {
  protected:
-  RenderTest() {
+  SoftRenderTest() {
     assets_.writePng("red.png", 40, 40, kRed);
     assets_.writePng("green.png", 40, 40, kGreen);
     assets_.writePng("bar.png", 80, 20, kBlue);
@@ -64,8 +64,7 @@ class RenderTest : public ::testing::Test {
 
   // Draws the stage at width × height and keeps the picture.
   void draw(int width = 960, int height = 640) {
-    stage::sdl::OffscreenRenderer offscreen(width, height);
-    ASSERT_TRUE(offscreen.ok());
+    stage::soft::OffscreenRenderer offscreen(width, height);
     offscreen.draw(stage::runner());
     frame_ = offscreen.capture();
   }
@@ -94,7 +93,7 @@ constexpr Color4B kBlack{0, 0, 0, 255};
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(RenderTest, SpriteCoversItsRectangleAndNothingElse) {
+TEST_F(SoftRenderTest, SpriteCoversItsRectangleAndNothingElse) {
   addSprite("red.png", {100, 500});  // centred: x 80..120, y 480..520
   draw();
   EXPECT_TRUE(near(at(100, 500), {255, 0, 0, 255}));
@@ -106,7 +105,7 @@ TEST_F(RenderTest, SpriteCoversItsRectangleAndNothingElse) {
   EXPECT_TRUE(near(at(900, 600), kBlack));
 }
 
-TEST_F(RenderTest, DesignAreaIsStretchedToTheOutput) {
+TEST_F(SoftRenderTest, DesignAreaIsStretchedToTheOutput) {
   addSprite("red.png", {100, 500});
   draw(480, 1280);  // half as wide, twice as tall
   EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000), {255, 0, 0, 255}));
@@ -116,7 +115,7 @@ TEST_F(RenderTest, DesignAreaIsStretchedToTheOutput) {
   EXPECT_TRUE(near(frame_.pixel(50, 1280 - 1000 - 42), kBlack));
 }
 
-TEST_F(RenderTest, RotationTurnsClockwiseAndNegativeScaleMirrors) {
+TEST_F(SoftRenderTest, RotationTurnsClockwiseAndNegativeScaleMirrors) {
   // An 80 × 20 bar hanging to the right of its pivot.
   stage::Sprite* bar = addSprite("bar.png", {480, 320});
   bar->setAnchorPoint({0.0f, 0.5f});
@@ -138,7 +137,7 @@ TEST_F(RenderTest, RotationTurnsClockwiseAndNegativeScaleMirrors) {
   EXPECT_TRUE(near(at(540, 320), kBlack));
 }
 
-TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
+TEST_F(SoftRenderTest, BigTurnedPictureKeepsItsHalvesApart) {
   // 960 × 640: left half red, right half blue.
   std::vector<uint8_t> pixels(size_t{960} * 640 * 4);
   for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -170,7 +169,7 @@ TEST_F(RenderTest, BigTurnedPictureKeepsItsHalvesApart) {
   EXPECT_LE(mixed, 3 * 640) << "a seam a few pixels wide at most";
 }
 
-TEST_F(RenderTest, OpacityCascadesAndTintMultiplies) {
+TEST_F(SoftRenderTest, OpacityCascadesAndTintMultiplies) {
   auto parent = stage::Node::create();
   parent->setOpacity(128);
   stage::Node* group = scene_->add(parent);
@@ -182,7 +181,7 @@ TEST_F(RenderTest, OpacityCascadesAndTintMultiplies) {
   EXPECT_TRUE(near(at(300, 100), {0, 200, 0, 255}));
 }
 
-TEST_F(RenderTest, HiddenNodesAndTheirChildrenAreNotDrawn) {
+TEST_F(SoftRenderTest, HiddenNodesAndTheirChildrenAreNotDrawn) {
   stage::Sprite* hidden = addSprite("red.png", {100, 100});
   hidden->setVisible(false);
   auto parent = stage::Node::create();
@@ -194,7 +193,7 @@ TEST_F(RenderTest, HiddenNodesAndTheirChildrenAreNotDrawn) {
   EXPECT_TRUE(near(at(300, 100), kBlack));
 }
 
-TEST_F(RenderTest, GlobalZOrderDrawsOnTopOfTreeOrder) {
+TEST_F(SoftRenderTest, GlobalZOrderDrawsOnTopOfTreeOrder) {
   stage::Sprite* green = addSprite("green.png", {100, 100});
   addSprite("red.png", {100, 100});  // later in the tree: on top
   draw();
@@ -205,7 +204,7 @@ TEST_F(RenderTest, GlobalZOrderDrawsOnTopOfTreeOrder) {
   EXPECT_TRUE(near(at(100, 100), {0, 255, 0, 255}));
 }
 
-TEST_F(RenderTest, FadeGoesThroughBlackToTheNewScene) {
+TEST_F(SoftRenderTest, FadeGoesThroughBlackToTheNewScene) {
   addSprite("backdrop.png", {480, 320});
   draw();
   EXPECT_TRUE(near(at(480, 320), {255, 0, 0, 255}));
@@ -236,7 +235,7 @@ TEST_F(RenderTest, FadeGoesThroughBlackToTheNewScene) {
   EXPECT_TRUE(near(at(480, 320), {0, 0, 255, 255}));
 }
 
-TEST_F(RenderTest, ParticlesAreDrawnWhereTheEmitterIs) {
+TEST_F(SoftRenderTest, ParticlesAreDrawnWhereTheEmitterIs) {
   assets_.writeText("dots.plist", R"({"format": "nursery-particles", "version": 1,
     "maxParticles": 20, "rate": 100, "life": 5, "speed": 0, "startSize": 30,
     "startColor": [255, 255, 255, 255], "endColor": [255, 255, 255, 255],
@@ -258,15 +257,15 @@ TEST_F(RenderTest, ParticlesAreDrawnWhereTheEmitterIs) {
   EXPECT_TRUE(near(at(700 + 40, 200), kBlack));
 }
 
-TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
+TEST_F(SoftRenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
   // Red with one black corner pixel: a picture of more than one colour is uploaded.
   std::vector<uint8_t> pixels(size_t{40} * 40 * 4, 0);
   for (size_t i = 0; i + 4 < pixels.size(); i += 4) pixels[i] = pixels[i + 3] = 255;
   pixels[pixels.size() - 1] = 255;
   writePixels("mostlyRed.png", 40, 40, pixels);
   addSprite("mostlyRed.png", {100, 100});
-  auto window = std::make_unique<stage::sdl::OffscreenRenderer>(960, 640);
-  stage::sdl::OffscreenRenderer shots(960, 640);
+  auto window = std::make_unique<stage::soft::OffscreenRenderer>(960, 640);
+  stage::soft::OffscreenRenderer shots(960, 640);
   window->draw(stage::runner());
   shots.draw(stage::runner());  // takes over the texture's handle
   window->draw(stage::runner());
@@ -282,7 +281,7 @@ TEST_F(RenderTest, TwoRenderersShareTexturesAndEitherMayGoFirst) {
   EXPECT_TRUE(near(shots.capture().pixel(100, 540), {0, 255, 0, 255}));
 }
 
-TEST_F(RenderTest, PicturesOfOneColourAreFilledNotUploaded) {
+TEST_F(SoftRenderTest, PicturesOfOneColourAreFilledNotUploaded) {
   assets_.writePng("dim.png", 960, 640, 0x00000080u);  // black at half opacity
   addSprite("backdrop.png", {480, 320});
   addSprite("dim.png", {480, 320});
@@ -290,7 +289,7 @@ TEST_F(RenderTest, PicturesOfOneColourAreFilledNotUploaded) {
   turned->setRotation(45);
   turned->setColor({0, 255, 0});
   turned->setOpacity(255);
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   offscreen.draw(stage::runner());
   frame_ = offscreen.capture();
   EXPECT_EQ(offscreen.renderer().lastFrame().uploads, 0);
@@ -300,8 +299,8 @@ TEST_F(RenderTest, PicturesOfOneColourAreFilledNotUploaded) {
   EXPECT_TRUE(near(at(700 + 17, 200 + 17), {128, 0, 0, 255})) << "where an upright square would be";
 }
 
-TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
+TEST_F(SoftRenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   offscreen.draw(stage::runner());
   std::vector<uint8_t> pixels(size_t{8} * 8 * 4, 255);
   pixels[0] = 0;
@@ -324,7 +323,7 @@ TEST_F(RenderTest, NewPicturesAreUploadedAheadOfTheirFirstFrame) {
   EXPECT_EQ(offscreen.renderer().lastFrame().preparedAhead, 0);
 }
 
-TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
+TEST_F(SoftRenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
   // Pictures of one colour are filled, not sampled: these have one black corner pixel.
   for (const char* name : {"redWithCorner.png", "greenWithCorner.png"}) {
     std::vector<uint8_t> pixels(size_t{40} * 40 * 4, 0);
@@ -336,7 +335,7 @@ TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
   stage::Sprite* still = addSprite("redWithCorner.png", {100, 100});
   still->setScale(0.5f);
   stage::Sprite* pulsing = addSprite("greenWithCorner.png", {300, 100});
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   std::vector<int> sampled;
   for (int frame = 0; frame < 4; ++frame) {
     pulsing->setScale(1.1f + 0.1f * static_cast<float>(frame));
@@ -351,7 +350,7 @@ TEST_F(RenderTest, AStillScaledSpriteIsSampledOnceAndAPulsingOneEveryFrame) {
   EXPECT_TRUE(near(at(300 + 27, 100), {0, 255, 0, 255})) << "1.4 × 40 wide";
 }
 
-TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
+TEST_F(SoftRenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
   // An opaque picture that is not of one colour, blown up over the whole canvas.
   std::vector<uint8_t> pixels(size_t{40} * 40 * 4, 255);
   pixels[0] = 0;
@@ -359,7 +358,7 @@ TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
   addSprite("green.png", {100, 100});
   stage::Sprite* backdrop = addSprite("backdrop.png", {480, 320});
   stage::Sprite* bar = addSprite("bar.png", {480, 600});
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   offscreen.renderer().setClearColor({0, 0, 255});
   struct Case {
     const char* what;
@@ -397,7 +396,7 @@ TEST_F(RenderTest, NothingUnderAnOpaqueBackdropCoveringTheCanvasIsDrawn) {
   EXPECT_TRUE(near(at(100, 100), {255, 255, 255, 255}));
 }
 
-TEST_F(RenderTest, AFrameDrawnWhereItChangedIsTheFrameDrawnWhole) {
+TEST_F(SoftRenderTest, AFrameDrawnWhereItChangedIsTheFrameDrawnWhole) {
   // Pictures of many colours, some see-through, so that every pixel tells where it was sampled.
   auto gradient = [&](const char* name, int w, int h, bool seeThrough) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
@@ -434,7 +433,7 @@ TEST_F(RenderTest, AFrameDrawnWhereItChangedIsTheFrameDrawnWhole) {
 
   // Each frame drawn where it changed, then drawn whole by the same renderer (a second one would
   // take the textures' slots and upload every picture anew each frame).
-  stage::sdl::OffscreenRenderer changed(501, 333);
+  stage::soft::OffscreenRenderer changed(501, 333);
   std::mt19937 random(20261224);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   uint8_t fade = 0;
@@ -497,10 +496,10 @@ TEST_F(RenderTest, AFrameDrawnWhereItChangedIsTheFrameDrawnWhole) {
   EXPECT_EQ(changed.renderer().lastFrame().quads, 0);
 }
 
-TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {
+TEST_F(SoftRenderTest, ScreenshotIsAPngOfTheStage) {
   addSprite("red.png", {100, 100});
   const std::string path = assets_.file("shot.png");
-  ASSERT_TRUE(stage::sdl::writeScreenshot(path, 480, 320));
+  ASSERT_TRUE(stage::soft::writeScreenshot(path, 480, 320));
   stage::Image png;
   std::string error;
   ASSERT_TRUE(stage::Image::loadPng(path, png, error)) << error;
@@ -512,7 +511,7 @@ TEST_F(RenderTest, ScreenshotIsAPngOfTheStage) {
 
 }  // namespace
 
-TEST_F(RenderTest, TheBlackBandMasksWhatIsAboveTheDesignAreaOfASqueezedScene) {
+TEST_F(SoftRenderTest, TheBlackBandMasksWhatIsAboveTheDesignAreaOfASqueezedScene) {
   assets_.writePng("band.png", 100, 64, 0x000000ffu);
   auto layer = stage::Layer::create();
   stage::Layer* squeezed = scene_->add(layer);
@@ -524,8 +523,7 @@ TEST_F(RenderTest, TheBlackBandMasksWhatIsAboveTheDesignAreaOfASqueezedScene) {
   // A banner of 64 pixels: the scene is squeezed to 90 % towards the bottom edge.
   squeezed->setAnchorPoint({0, 0});
   squeezed->setScaleY(0.9f);
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
-  ASSERT_TRUE(offscreen.ok());
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   offscreen.renderer().setClearColor({255, 255, 255});
   offscreen.draw(stage::runner());
   frame_ = offscreen.capture();

@@ -1,4 +1,6 @@
 // nursery sheet: a scene's picture sheet (tools/scene_sheet) from a script that plays it.
+#include "sheets/sheet_command.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "player/player.h"
+#include "offscreen.h"
 #include "runner/commands.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
 #include "scene_sheet.h"
-#include "sdl_offscreen.h"
 #include "stage/engine.h"
 #include "stage/file_search.h"
 #include "stage/node.h"
@@ -97,11 +98,7 @@ int sheetCommand(const CommandLine& line) {
   const std::string scriptPath = line.positional(0), out = line.positional(1);
   const std::optional<std::vector<Command>> script = readScript(scriptPath);
   if (!script || !checkContentPack(run.assetRoot)) return kRunCannotStart;
-  stage::sdl::OffscreenRenderer offscreen(960, 640);
-  if (!offscreen.ok()) {
-    std::fprintf(stderr, "nursery: cannot render offscreen\n");
-    return kRunCannotStart;
-  }
+  stage::soft::OffscreenRenderer offscreen(960, 640);
   std::error_code ec;
   // The moments go to --moments DIR when given (kept), else to a folder removed afterwards.
   const bool keep = line.has(kMomentsOption.name);

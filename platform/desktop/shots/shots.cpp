@@ -1,3 +1,5 @@
+#include "shots/shots.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -5,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "player/contact_sheet.h"
-#include "player/player.h"
+#include "offscreen.h"
 #include "runner/commands.h"
 #include "runner/demo.h"
 #include "runner/runner.h"
 #include "runner/script.h"
-#include "sdl_offscreen.h"
+#include "shots/contact_sheet.h"
 #include "stage/engine.h"
 #include "stage/scene_runner.h"
 
@@ -65,11 +66,7 @@ int writeDemoShots(const std::string& dir, RunOptions run) {
                  ec ? ec.message().c_str() : "something else is there");
     return kRunCannotStart;
   }
-  stage::sdl::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
-  if (!offscreen.ok()) {
-    std::fprintf(stderr, "nursery: cannot render offscreen\n");
-    return kRunCannotStart;
-  }
+  stage::soft::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
   std::function<void()> take;
   SceneWatch watch([&take] { take(); });
   SceneSummarySink summary(stdout);
@@ -122,10 +119,10 @@ int shotsCommand(const CommandLine& line) {
   run.log = line.has(kLogOption.name);
   return writeDemoShots(line.positional(0), run);
 }
+
 void installScreenshots() {
   setDefaultScreenshot([](const std::string& path) {
-    static stage::sdl::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
-    if (!offscreen.ok()) return false;
+    static stage::soft::OffscreenRenderer offscreen(kShotWidth, kShotHeight);
     offscreen.draw(stage::runner());
     return offscreen.writePng(path);
   });

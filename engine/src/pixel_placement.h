@@ -1,6 +1,6 @@
 // Where a node's points land on a renderer's output in pixels: its world transform followed by
 // the design area stretched to the output (exact fit), y flipped (output rows run top to bottom,
-// design y points up). The SDL renderer and the software rasterizer place corners with it.
+// design y points up). The frame builder places every quad's corners with it.
 #pragma once
 
 #include "stage/geometry.h"
