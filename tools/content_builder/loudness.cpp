@@ -37,13 +37,13 @@ struct Biquad {
 double truePeakOf(const float* samples, size_t count) {
   constexpr int kPhases = 4, kTaps = 16;
   static const std::vector<double> kernel = [] {
-    std::vector<double> k(kPhases * kTaps);
+    std::vector<double> k(size_t{kPhases} * kTaps);
     for (int phase = 0; phase < kPhases; ++phase) {
       for (int tap = 0; tap < kTaps; ++tap) {
         // The distance, in input samples, from the point interpolated to this tap's sample.
-        const double t = (tap - kTaps / 2 + 1) - static_cast<double>(phase) / kPhases;
+        const double t = (tap - kTaps / 2.0 + 1) - static_cast<double>(phase) / kPhases;
         const double sinc = t == 0 ? 1 : std::sin(kPi * t) / (kPi * t);
-        const double w = 0.5 + 0.5 * std::cos(kPi * t / (kTaps / 2));  // Hann over the taps
+        const double w = 0.5 + 0.5 * std::cos(kPi * t / (kTaps / 2.0));  // Hann over the taps
         k[phase * kTaps + tap] = sinc * w;
       }
     }

@@ -148,7 +148,7 @@ bool writeSceneSheet(const std::string& title, const std::vector<Moment>& moment
           << number(y + (kPartPictureH - h) / 2) << "\" width=\"" << number(w) << "\" height=\""
           << number(h) << "\" preserveAspectRatio=\"none\" xlink:href=\"" << uri << "\"/>\n";
     } else {
-      svg << text(x + 8, y + kPartPictureH / 2, 16, "(not in the pack)", true, "#b00000");
+      svg << text(x + 8, y + kPartPictureH / 2.0, 16, "(not in the pack)", true, "#b00000");
     }
     const char* colour = part.shown ? "#202020" : "#909090";
     const double t = y + kPartPictureH + kLine;
