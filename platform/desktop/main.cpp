@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
             kLogOption,
             {"--require-every-activity", nullptr, "fail when an activity was never entered"},
             {"--stuck-seconds", "S", "how long the game may answer nothing (default 60)"},
-            {"--verbose", nullptr, "list the doors learnt and the sounds played at the end"}},
+            {"--verbose", nullptr, "list the doors learnt and the sounds played at the end"},
+            {"--from", "SCRIPT",
+             "play SCRIPT up to a line the seed chooses in the first launch, then go random"},
+            {"--tally", "FILE", "write the endings reached to FILE, a count a line"}},
            monkeyCommand},
 #ifdef NURSERY_HAS_PLAYER
           {"shots",

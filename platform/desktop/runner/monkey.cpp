@@ -14,11 +14,15 @@
 
 #include "runner/monkey_bridge.h"
 #include "runner/monkey_crash.h"
+#include "runner/monkey_hints.h"
 #include "runner/monkey_random.h"
 #include "runner/monkey_stage.h"
 #include "runner/runner.h"
 #include "runner/script.h"
+#include "runner/target.h"
 #include "runner/trace.h"
+#include "build_settings.h"
+#include "scenes/activities/play_time/play_time.h"
 #include "settings/settings_keys.h"
 #include "shared/scene_table.h"
 #include "stage/draw_order.h"
@@ -45,6 +49,15 @@ constexpr float kToolArea = 0.1f * kDesignWidth * kDesignHeight;
 // Each sound first heard in a scene lengthens the stay there by this many events, up to the cap.
 constexpr int64_t kStayPerNovelty = 300;
 constexpr int64_t kStayCap = 4000;
+// In an activity, each sound not yet heard in the visit (a task done, the next one opening) keeps
+// the monkey there at least this many events longer, up to the cap.
+constexpr int64_t kStayPerProgress = 500;
+// How much of the play follows the game's hints, in an activity and elsewhere.
+constexpr double kHintShareActivity = 0.45;
+constexpr double kHintShareElsewhere = 0.12;
+// A touch on a level-end overlay button is taken for pressing it when the scene changes this
+// soon after.
+constexpr double kButtonSeconds = 1.0;
 // A visit this long means the monkey found no door out, although it looks for one once its stay
 // there is over (kStayCap events at most).
 constexpr int64_t kMaxVisitEvents = 6000;
@@ -121,12 +134,27 @@ class Monkey {
   void bridgeEvent(bool valid);
   void rapidTapsEvent();
   bool exitProbe();
+  // Following the game's hints: taps on what it points at, and tools picked up there, carried
+  // over the nodes around and rubbed on them; then a wait for the chain it started.
+  void hintTapEvent();
+  void hintDragEvent();
+  void waitForChain(int64_t soundsBefore);
+  // The level-end overlay's buttons and the grown-ups' gate's right answer.
+  bool levelEndEvent();
+  bool gateAnswerEvent();
+  // Plays the --from script up to the line the seed chooses.
+  void playFrom();
 
   // --- choosing where ---
   // The running scene's visible nodes in draw order, kept until the next command is played.
   const std::vector<stage::Node*>& drawn() const;
   std::vector<stage::Node*> visibleNodes() const;
   stage::Node* pickNode(bool preferBusy);
+  // A node the game draws attention to (mostly not a known door), else any node; null when none.
+  stage::Node* pickHint();
+  // A node around `tool` to carry it onto: not the tool, nor one of its parts or parents.
+  stage::Node* pickAround(const stage::Node* tool);
+  bool isDoor(const stage::Node* node) const;
   stage::Vec2 pointOn(const stage::Node* node);
   stage::Vec2 randomPoint();
   // A start point for a touch, mostly not on a known door.
@@ -140,10 +168,15 @@ class Monkey {
   // --- watching ---
   void aroundTouchBegan(bool after);
   void checkStuck();
+  // The notice rule; true when it played or found something.
+  bool checkNotice();
   void find(int status, const std::string& message);
   double now() const { return stage::runner().time(); }
   void resetWatch();
   void newVisit();
+  void enteredScene();
+  void afterCommand();
+  ActivityTally* activity();
 
   const MonkeyOptions& options_;
   std::FILE* out_;
@@ -163,6 +196,7 @@ class Monkey {
   mutable std::vector<stage::Node*> drawn_;
   mutable bool drawnValid_ = false;
   std::string errorMessage_;
+  std::vector<std::string> fromLines_;  // the --from script
 
   // Nodes a touch on which left the scene, and where to: the scene entered, or kExitDoor.
   std::map<std::string, std::string> doors_;
@@ -176,6 +210,19 @@ class Monkey {
   bool sceneChanged_ = false;  // during the event under way
   bool exited_ = false;
 
+  // Hints, endings, gates.
+  HintWatch hints_;
+  std::set<std::string> visitSounds_;  // sounds heard in this visit
+  bool progressed_ = false;            // a sound new to the visit since the last event
+  int64_t soundsTraced_ = 0;
+  int64_t effectsStops_ = 0;
+  std::string pendingButton_;  // the overlay button the last touch began on
+  std::string pendingActivity_;
+  double pendingAt_ = 0.0;
+  bool puzzleBoxReady_ = true;  // play time: its first game waits (a round starts there)
+  bool gateWasUp_ = false;
+  bool answeringGate_ = false;  // the command under way touches the gate's right answer
+
   // Touch answers.
   bool inDispatch_ = false;
   bool tracedInDispatch_ = false;
@@ -187,6 +234,10 @@ class Monkey {
   // The touch gate.
   bool gateClosed_ = false;
   double gateClosedAt_ = 0.0;
+  // The privacy notice's hold ("isAdShowing").
+  bool noticeUp_ = false;
+  double noticeUpAt_ = 0.0;
+  int noticeTouches_ = 0;
   // Fades.
   bool fading_ = false;
   double fadeAt_ = 0.0;
@@ -203,6 +254,7 @@ void Monkey::onTrace(const TraceEvent& event) {
       if (const std::string* text = std::get_if<std::string>(name)) {
         sceneName_ = *text;
         ++report_.sceneVisits[*text];
+        enteredScene();
       }
     }
     return;
@@ -217,7 +269,15 @@ void Monkey::onTrace(const TraceEvent& event) {
     }
     return;
   }
+  if (event.ev == "effects_stopped") ++effectsStops_;
+  if (event.ev == "url") {
+    ++report_.urlsOpened;
+    if (build_settings::kParentalGate && !answeringGate_)
+      find(kMonkeyUngatedUrl, "a URL opened without the grown-ups' gate's right answer in " +
+                                  sceneName_);
+  }
   if (event.ev == "sound") {
+    ++soundsTraced_;
     if (const TraceValue* file = event.member("file")) {
       if (const TraceValue* loop = event.member("loop")) {
         if (const bool* on = std::get_if<bool>(loop); on != nullptr && *on) ++loopingSounds_;
@@ -226,15 +286,58 @@ void Monkey::onTrace(const TraceEvent& event) {
         ++report_.sounds[*text];
         // A sound never heard in this scene: the monkey got somewhere new, and stays longer.
         if (heard_.insert(sceneName_ + "|" + *text).second) ++novelties_;
+        if (visitSounds_.insert(*text).second) progressed_ = true;
+        // The hand-over to the level-end overlay plays it, in every activity that has an end.
+        if (*text == "congratulation.mp3") {
+          if (ActivityTally* tally = activity()) ++tally->levelEnds;
+        }
       }
     }
   }
   if (inDispatch_ && event.ev != "log") tracedInDispatch_ = true;
 }
 
+ActivityTally* Monkey::activity() {
+  for (const char* name : kActivityScenes) {
+    if (sceneName_ == name) return &report_.activities[sceneName_];
+  }
+  return nullptr;
+}
+
+void Monkey::enteredScene() {
+  if (!pendingButton_.empty() && now() - pendingAt_ <= kButtonSeconds) {
+    ActivityTally& tally = report_.activities[pendingActivity_];
+    if (pendingButton_ == "replay") ++tally.replay;
+    if (pendingButton_ == "next") ++tally.next;
+    if (pendingButton_ == "home") ++tally.home;
+  }
+  pendingButton_.clear();
+  puzzleBoxReady_ = true;
+  if (ActivityTally* tally = activity()) ++tally->entries;
+}
+
+void Monkey::afterCommand() {
+  stage::Scene* scene = stage::runner().runningScene();
+  if (scene != nullptr && scene->childCount() > 0) {
+    if (const auto* playTime =
+            dynamic_cast<const GamePlayScenePlayTime*>(scene->children().front().get())) {
+      const bool ready = playTime->isPuzzleBoxReady();
+      if (ready && !puzzleBoxReady_) {
+        if (ActivityTally* tally = activity()) ++tally->loops;
+      }
+      puzzleBoxReady_ = ready;
+    }
+  }
+  const bool up = gateUp();
+  if (up && !gateWasUp_) ++report_.gatesShown;
+  gateWasUp_ = up;
+}
+
 void Monkey::newVisit() {
   visitScene_ = sceneName_;
   visitEvents_ = 0;
+  visitSounds_.clear();
+  progressed_ = false;
   stayFor_ = random_.between(kStayMin, kStayMax);
   // A scene that has had more events than some scene its doors lead to (the hub between the
   // activities) is only passed through.
@@ -294,6 +397,8 @@ bool Monkey::startSession() {
   sceneName_.clear();
   exited_ = false;
   fading_ = false;
+  noticeUp_ = false;
+  gateWasUp_ = false;
   comment("nursery monkey --seed " + std::to_string(options_.seed) + ": launch " +
           std::to_string(report_.sessions) + ", from event " + std::to_string(report_.events));
   play("window " + std::to_string(window[0]) + " " + std::to_string(window[1]));
@@ -301,10 +406,32 @@ bool Monkey::startSession() {
     const std::string line = settingLine(entry);
     if (fitsOnALine(line) && entry.key.find_first_of(" \t") == std::string::npos) play(line);
   }
+  if (report_.sessions == 1 && !fromLines_.empty()) playFrom();
   play("frames 1");  // the launch
+  hints_.clear();
   resetWatch();
   newVisit();
   return true;
+}
+
+void Monkey::playFrom() {
+  // The lines that hold a command (a window line aside: the launch has its own window).
+  std::vector<size_t> commands;
+  for (size_t i = 0; i < fromLines_.size(); ++i) {
+    Command command;
+    if (parseLine(fromLines_[i], static_cast<int>(i + 1), false, command) &&
+        command.op != Op::Window)
+      commands.push_back(i);
+  }
+  if (commands.empty()) return;
+  const size_t last = commands[random_.below(commands.size())];
+  report_.fromLine = static_cast<int>(last + 1);
+  comment("from " + options_.fromScript + ", up to its line " + std::to_string(last + 1));
+  for (size_t i : commands) {
+    if (i > last || session_->stopped()) break;
+    play(fromLines_[i]);
+  }
+  comment("random from here");
 }
 
 void Monkey::endSession() {
@@ -335,7 +462,24 @@ void Monkey::play(const std::string& line) {
   Command command;
   if (!parseLine(line, scriptLine_, scriptLine_ == 2, command)) return;
   if (command.op == Op::Window) return;  // the session's window is open()'s
+  bool answersGate = false;
+  if (command.op == Op::Tap || command.op == Op::Down || command.op == Op::Drag) {
+    if (const std::optional<stage::Vec2> point = targetPoint(command.target)) {
+      const std::string button = levelEndButtonAt(stage::runner().runningScene(), *point);
+      if (!button.empty()) {
+        pendingButton_ = button;
+        pendingActivity_ = sceneName_;
+        pendingAt_ = now();
+      }
+      const stage::Node* right = gateRightAnswer();
+      answersGate = right != nullptr && right->worldBoundingBox().containsPoint(*point);
+    }
+  }
+  answeringGate_ = answersGate;
   session_->execute(command);
+  answeringGate_ = false;
+  if (answersGate && !gateUp()) ++report_.gatesAnsweredRight;
+  afterCommand();
 }
 
 // --- choosing where ------------------------------------------------------------------------------
@@ -647,6 +791,142 @@ bool Monkey::exitProbe() {
   return true;
 }
 
+// --- following the hints -------------------------------------------------------------------------
+
+bool Monkey::isDoor(const stage::Node* node) const {
+  return doors_.count(nodeKeyAt(clampToScreen(node->worldBoundingBox().center()))) > 0;
+}
+
+stage::Node* Monkey::pickHint() {
+  const std::vector<stage::Node*>& pointed = hints_.pointedAt();
+  const std::vector<stage::Node*>& hinted = hints_.hinted();
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    stage::Node* node = nullptr;
+    if (!pointed.empty() && (hinted.empty() || random_.chance(0.4))) {
+      // The topmost under the hand, most often.
+      node = random_.chance(0.6) ? pointed.back() : pointed[random_.below(pointed.size())];
+    } else if (!hinted.empty()) {
+      node = hinted[random_.below(hinted.size())];
+    } else {
+      return pickNode(true);
+    }
+    if (!isDoor(node) || random_.chance(options_.doorChance)) return node;
+  }
+  return pickNode(true);
+}
+
+stage::Node* Monkey::pickAround(const stage::Node* tool) {
+  const std::vector<stage::Node*> nodes = visibleNodes();
+  std::vector<stage::Node*> near, any;
+  const stage::Vec2 from = tool->worldBoundingBox().center();
+  for (stage::Node* node : nodes) {
+    bool related = false;
+    for (const stage::Node* up = node; up != nullptr && !related; up = up->parent())
+      related = up == tool;
+    for (const stage::Node* up = tool->parent(); up != nullptr && !related; up = up->parent())
+      related = up == node;
+    if (related) continue;
+    const stage::Rect box = node->worldBoundingBox();
+    if (box.size.width * box.size.height > 0.5f * kDesignWidth * kDesignHeight) continue;
+    any.push_back(node);
+    const stage::Vec2 d = box.center() - from;
+    if (d.x * d.x + d.y * d.y < 400.0f * 400.0f) near.push_back(node);
+  }
+  if (!near.empty() && random_.chance(0.6)) return near[random_.below(near.size())];
+  if (!any.empty()) return any[random_.below(any.size())];
+  return nullptr;
+}
+
+void Monkey::waitForChain(int64_t soundsBefore) {
+  // The game answered: let its chain play out (voice lines, bursts, the next task coming in).
+  if (soundsTraced_ > soundsBefore && !session_->stopped()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "wait %.1f", random_.uniform(0.5, 4.0));
+    play(text);
+  } else if (random_.chance(0.3)) {
+    play("frames " + std::to_string(random_.between(1, 10)));
+  }
+}
+
+void Monkey::hintTapEvent() {
+  const int64_t soundsBefore = soundsTraced_;
+  stage::Node* node = pickHint();
+  const stage::Vec2 point = node ? pointOn(node) : randomPoint();
+  const std::string door = nodeKeyAt(point);
+  play("tap " + pointText(point));
+  learnDoor(door);
+  waitForChain(soundsBefore);
+}
+
+void Monkey::hintDragEvent() {
+  stage::Node* tool = pickHint();
+  if (tool == nullptr) {
+    hintTapEvent();
+    return;
+  }
+  const int64_t soundsBefore = soundsTraced_;
+  const int64_t loopsBefore = loopingSounds_;
+  const int64_t stopsBefore = effectsStops_;
+  const stage::Rect toolBox = tool->worldBoundingBox();
+  stage::Vec2 at = random_.chance(0.7) ? clampToScreen(toolBox.center()) : pointOn(tool);
+  const std::string door = nodeKeyAt(at);
+  play("down " + pointText(at));
+  learnDoor(door);
+  // Over one node after another; where the game answers with its rubbing noise, rub on until
+  // the noise stops (the task is done) or the finger tires. One drag in four rubs long anyway.
+  const int64_t targets = random_.between(1, 4);
+  for (int64_t n = 0; n < targets && !session_->stopped() && !sceneChanged_; ++n) {
+    stage::Node* target = pickAround(tool);
+    const stage::Vec2 over = target ? pointOn(target) : randomPoint();
+    for (int k = 1; k <= 3 && !session_->stopped(); ++k) {
+      const float along = static_cast<float>(k) / 3.0f;
+      play("move " + pointText(clampToScreen(at + (over - at) * along)));
+    }
+    at = over;
+    const int64_t soundsThere = soundsTraced_;
+    play("move " + pointText(at) + " x" + std::to_string(random_.between(6, 24)));
+    const bool rubbing = loopingSounds_ > loopsBefore;
+    if (rubbing || random_.chance(0.25)) {
+      const int64_t total = rubbing ? random_.between(150, 700) : random_.between(100, 400);
+      for (int64_t done = 0; done < total && effectsStops_ == stopsBefore && !sceneChanged_ &&
+                             !session_->stopped();) {
+        const int64_t chunk = random_.between(10, 40);
+        const stage::Vec2 jitter{static_cast<float>(random_.uniform(-10, 10)),
+                                 static_cast<float>(random_.uniform(-10, 10))};
+        play("move " + pointText(clampToScreen(at + jitter)) + " x" + std::to_string(chunk));
+        done += chunk;
+      }
+      break;
+    }
+    // Dropped where the game wanted it (it answered): mostly let go there.
+    if (soundsTraced_ > soundsThere && random_.chance(0.7)) break;
+  }
+  play(random_.chance(0.9) ? "up" : "cancel");
+  waitForChain(soundsBefore);
+}
+
+bool Monkey::levelEndEvent() {
+  const LevelEndButtons buttons = levelEndButtons(stage::runner().runningScene());
+  std::vector<stage::Node*> shown;
+  for (stage::Node* node : {buttons.replay, buttons.next, buttons.home}) {
+    if (node != nullptr && isShown(node)) shown.push_back(node);
+  }
+  if (shown.empty()) return false;
+  const stage::Vec2 point = pointOn(shown[random_.below(shown.size())]);
+  const std::string door = nodeKeyAt(point);
+  play("tap " + pointText(point));
+  learnDoor(door);
+  return true;
+}
+
+bool Monkey::gateAnswerEvent() {
+  const stage::Node* right = gateRightAnswer();
+  if (right == nullptr) return false;
+  // A grown-up answers.
+  play("tap " + pointText(clampToScreen(right->worldBoundingBox().center())));
+  return true;
+}
+
 void Monkey::playEvent() {
   sceneChanged_ = false;
   ++visitEvents_;
@@ -654,7 +934,24 @@ void Monkey::playEvent() {
     stayFor_ = std::min(stayFor_ + kStayPerNovelty * novelties_, kStayCap);
     novelties_ = 0;
   }
+  const bool inActivity = activity() != nullptr;
+  if (progressed_ && inActivity) {
+    stayFor_ = std::max(stayFor_, std::min(visitEvents_ + kStayPerProgress, kStayCap));
+  }
+  progressed_ = false;
+  if (stage::Scene* scene = stage::runner().runningScene()) hints_.observe(drawn(), scene);
+  // Under the level-end overlay a while, then one of its buttons; a gate now and then answered.
+  if (random_.chance(0.1) && levelEndEvent()) return;
+  if (random_.chance(0.3) && gateAnswerEvent()) return;
   if (visitEvents_ > stayFor_ && random_.chance(0.2) && doorEvent()) return;
+  if (random_.chance(inActivity ? kHintShareActivity : kHintShareElsewhere)) {
+    if (random_.chance(0.4)) {
+      hintTapEvent();
+    } else {
+      hintDragEvent();
+    }
+    return;
+  }
   // Weights out of 1000.
   const uint64_t roll = random_.below(1000);
   if (roll < 150) {
@@ -694,7 +991,9 @@ void Monkey::aroundTouchBegan(bool after) {
   if (!after) {
     acceptingAtTouch_ = stage::runner().acceptsInput();
     // The main menu's privacy notice holds the menu's touches too, until its cross or OK button.
-    gateOpenAtTouch_ = gateOpen() && !keys::read(stage::settings(), keys::isAdShowing);
+    const bool notice = keys::read(stage::settings(), keys::isAdShowing);
+    gateOpenAtTouch_ = gateOpen() && !notice;
+    if (notice) ++noticeTouches_;
     fingerprint_ = stageFingerprint();
     tracedInDispatch_ = false;
     inDispatch_ = true;
@@ -742,6 +1041,7 @@ void Monkey::checkStuck() {
     return;
   }
   fading_ = false;
+  if (checkNotice()) return;
   if (visitEvents_ >= kMaxVisitEvents) {
     find(kMonkeyStuck,
          "no way out of " + sceneName_ + " in " + std::to_string(visitEvents_) + " events");
@@ -783,7 +1083,65 @@ void Monkey::checkStuck() {
                          " s and after two back presses");
 }
 
+bool Monkey::checkNotice() {
+  const double t = now();
+  if (!keys::read(stage::settings(), keys::isAdShowing)) {
+    noticeUp_ = false;
+    return false;
+  }
+  if (!noticeUp_) {
+    noticeUp_ = true;
+    noticeUpAt_ = t;
+    noticeTouches_ = 0;
+    return false;
+  }
+  if (t - noticeUpAt_ < options_.stuckSeconds || noticeTouches_ < kStuckTouches ||
+      session_->touching() || !stage::runner().isAnimating())
+    return false;
+  // Held for long: the notice's close buttons, each left to settle, must clear it.
+  const double heldFor = t - noticeUpAt_;
+  comment("\"isAdShowing\" has held the touches for " + std::to_string(static_cast<int>(heldFor)) +
+          " s: the notice's cross or OK clears it");
+  sceneChanged_ = false;
+  std::vector<stage::Vec2> closers;
+  for (stage::Node* node : visibleNodes()) {
+    if (node->name() == "cross" || node->name() == "btnOk")
+      closers.push_back(clampToScreen(node->worldBoundingBox().center()));
+  }
+  for (const stage::Vec2 point : closers) {
+    play("tap " + pointText(point));
+    play("wait 1.2");
+    if (session_->stopped() || sceneChanged_ ||
+        !keys::read(stage::settings(), keys::isAdShowing)) {
+      noticeUp_ = false;
+      return true;
+    }
+  }
+  find(kMonkeyStuck, "\"isAdShowing\" stays true in " + sceneName_ + " for " +
+                         std::to_string(static_cast<int>(heldFor)) + " s" +
+                         (closers.empty() ? ", with no cross or OK on show"
+                                          : " and after its cross and OK"));
+  return true;
+}
+
 MonkeyReport Monkey::run() {
+  if (!options_.fromScript.empty()) {
+    const std::optional<std::string> read = readTextFile(options_.fromScript, kMaxScriptBytes);
+    if (!read) {
+      report_.status = kMonkeyCannotStart;
+      return report_;
+    }
+    const std::string& text = *read;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      fromLines_.push_back(line);
+      start = end + 1;
+    }
+  }
   storeDir_ = options_.storeDir;
   if (storeDir_.empty()) {
     storeDir_ = makeTempDir();
@@ -846,6 +1204,34 @@ MonkeyReport Monkey::run() {
 }
 
 }  // namespace
+
+int gameEnds(const MonkeyReport& report) {
+  const auto last = report.activities.find(std::end(kActivityScenes)[-1]);
+  return last == report.activities.end() ? 0 : last->second.levelEnds;
+}
+
+std::string tallyLines(const MonkeyReport& report) {
+  std::string text;
+  const auto line = [&text](const std::string& what, int count) {
+    text += what + " " + std::to_string(count) + "\n";
+  };
+  for (const char* name : kActivityScenes) {
+    const auto found = report.activities.find(name);
+    const ActivityTally tally = found == report.activities.end() ? ActivityTally{} : found->second;
+    const std::string scene = name;
+    line("entries " + scene, tally.entries);
+    line("level_end " + scene, tally.levelEnds);
+    line("replay " + scene, tally.replay);
+    line("next " + scene, tally.next);
+    line("home " + scene, tally.home);
+    line("loops " + scene, tally.loops);
+  }
+  line("game_end", gameEnds(report));
+  line("gates_shown", report.gatesShown);
+  line("gates_right", report.gatesAnsweredRight);
+  line("urls", report.urlsOpened);
+  return text;
+}
 
 MonkeyReport runMonkey(const MonkeyOptions& options, std::FILE* out) {
   Monkey monkey(options, out);

@@ -60,6 +60,11 @@ struct MonkeyOptions {
   // monkey learns doors as it goes and mostly avoids them, so it stays long enough in each
   // scene to get somewhere, and still goes through every door now and then.
   double doorChance = 0.02;
+  // A scenario script to start from: the first launch plays it up to a line the seed chooses
+  // (a line holding a command), then goes on at random. "" = start at the launch.
+  std::string fromScript;
+  // Where to write the run's tally of endings (tallyLines), "" = nowhere.
+  std::string tallyPath;
 };
 
 inline constexpr int kStuckTouches = 30;
@@ -72,7 +77,17 @@ inline constexpr int kMonkeyCannotStart = 1;
 inline constexpr int kMonkeyContentError = 2;
 inline constexpr int kMonkeyStuck = 3;
 inline constexpr int kMonkeyUnreached = 4;
+inline constexpr int kMonkeyUngatedUrl = 5;  // a URL opened without the gate's right answer
 
+// What the run did in one activity.
+struct ActivityTally {
+  int entries = 0;
+  int levelEnds = 0;  // the celebration of its last task (the game end in the last activity)
+  int replay = 0;     // the level-end overlay's buttons pressed (the scene then changed)
+  int next = 0;
+  int home = 0;
+  int loops = 0;  // rounds of its games completed (an activity that loops)
+};
 struct MonkeyReport {
   int status = kMonkeyOk;
   std::string finding;  // "" when none
@@ -84,7 +99,24 @@ struct MonkeyReport {
   std::map<std::string, int64_t> sceneEvents;  // events played in each scene
   std::map<std::string, int> sounds;           // effects asked for, by file
   int doors = 0;                               // nodes learnt to leave their scene
+  std::map<std::string, ActivityTally> activities;  // by scene name
+  int fromLine = 0;           // the --from script's line the first launch went random after
+  int gatesShown = 0;         // grown-ups' gates put up
+  int gatesAnsweredRight = 0;
+  int urlsOpened = 0;
 };
+
+// The activity scenes in the order the game offers them.
+inline constexpr const char* kActivityScenes[] = {
+    "GamePlaySceneSpa",    "GamePlaySceneRoomCleaning", "GamePlaySceneFestival",
+    "GamePlaySceneEating", "GamePlayScenePlayTime",     "GamePlaySceneArtsCrafts"};
+
+// The report's endings as lines of "WHAT COUNT", for a tally file that several runs sum up:
+//   entries SCENE N, level_end SCENE N, replay SCENE N, next SCENE N, home SCENE N,
+//   loops SCENE N, game_end N, gates_shown N, gates_right N, urls N.
+std::string tallyLines(const MonkeyReport& report);
+// How often the last activity's end, the game's, was reached.
+int gameEnds(const MonkeyReport& report);
 
 // From now on a crash (a fatal signal, or a sanitizer's report) ends with the line
 //   monkey: seed N: CRASH during event E (launch L); --script-out holds that launch up to it
