@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "build_settings.h"
 #include "runner/monkey_bridge.h"
 #include "runner/monkey_crash.h"
 #include "runner/monkey_hints.h"
@@ -21,7 +22,6 @@
 #include "runner/script.h"
 #include "runner/target.h"
 #include "runner/trace.h"
-#include "build_settings.h"
 #include "scenes/activities/play_time/play_time.h"
 #include "settings/settings_keys.h"
 #include "shared/scene_table.h"
@@ -154,7 +154,13 @@ class Monkey {
   stage::Node* pickHint();
   // A node around `tool` to carry it onto: not the tool, nor one of its parts or parents.
   stage::Node* pickAround(const stage::Node* tool);
-  bool isDoor(const stage::Node* node) const;
+  // A node to pick up: one that answered a pick-up in this visit, or any small picture.
+  stage::Node* pickTool();
+  // Whether to touch `node` now: always unless it is a known door, then rarely.
+  bool mayTouch(const stage::Node* node);
+  bool mayTouchAt(stage::Vec2 point);
+  // A point on `node` (its centre with `centreChance`) that is not a known door, most often.
+  stage::Vec2 touchPointOn(const stage::Node* node, double centreChance);
   stage::Vec2 pointOn(const stage::Node* node);
   stage::Vec2 randomPoint();
   // A start point for a touch, mostly not on a known door.
@@ -221,7 +227,11 @@ class Monkey {
   double pendingAt_ = 0.0;
   bool puzzleBoxReady_ = true;  // play time: its first game waits (a round starts there)
   bool gateWasUp_ = false;
-  bool answeringGate_ = false;  // the command under way touches the gate's right answer
+  bool answeringGate_ = false;
+  std::set<std::string> tools_;       // nodes whose last pick-up in this visit the game answered
+  std::map<std::string, int> tried_;  // pick-ups the game did not answer, by node, in this visit
+  bool touchClaimed_ = false;  // the last touch begin was claimed by a listener  // the command
+                               // under way touches the gate's right answer
 
   // Touch answers.
   bool inDispatch_ = false;
@@ -273,8 +283,8 @@ void Monkey::onTrace(const TraceEvent& event) {
   if (event.ev == "url") {
     ++report_.urlsOpened;
     if (build_settings::kParentalGate && !answeringGate_)
-      find(kMonkeyUngatedUrl, "a URL opened without the grown-ups' gate's right answer in " +
-                                  sceneName_);
+      find(kMonkeyUngatedUrl,
+           "a URL opened without the grown-ups' gate's right answer in " + sceneName_);
   }
   if (event.ev == "sound") {
     ++soundsTraced_;
@@ -337,6 +347,8 @@ void Monkey::newVisit() {
   visitScene_ = sceneName_;
   visitEvents_ = 0;
   visitSounds_.clear();
+  tools_.clear();
+  tried_.clear();
   progressed_ = false;
   stayFor_ = random_.between(kStayMin, kStayMax);
   // A scene that has had more events than some scene its doors lead to (the hub between the
@@ -597,10 +609,12 @@ stage::Vec2 Monkey::startPoint(bool onNode, bool preferBusy) {
   for (int attempt = 0; attempt < 12; ++attempt) {
     const stage::Node* node = onNode ? pickNode(preferBusy) : nullptr;
     point = node ? pointOn(node) : randomPoint();
+    // The exit menu's "yes" is known for what it is from the start.
+    const bool quitting = quitsAt(stage::runner().runningScene(), point);
     const auto door = doors_.find(nodeKeyAt(point));
-    if (door == doors_.end()) break;
+    if (door == doors_.end() && !quitting) break;
     // Quitting ends the launch: rarer than any other door, even after the stay.
-    const bool quits = door->second == kExitDoor;
+    const bool quits = quitting || door->second == kExitDoor;
     const bool elsewhere = !quits && door->second != sceneName_;
     if (random_.chance(quits ? options_.doorChance / 4 : options_.doorChance) ||
         (elsewhere && visitEvents_ >= stayFor_)) {
@@ -793,8 +807,27 @@ bool Monkey::exitProbe() {
 
 // --- following the hints -------------------------------------------------------------------------
 
-bool Monkey::isDoor(const stage::Node* node) const {
-  return doors_.count(nodeKeyAt(clampToScreen(node->worldBoundingBox().center()))) > 0;
+bool Monkey::mayTouch(const stage::Node* node) {
+  return mayTouchAt(clampToScreen(node->worldBoundingBox().center()));
+}
+
+stage::Vec2 Monkey::touchPointOn(const stage::Node* node, double centreChance) {
+  stage::Vec2 point;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    point = random_.chance(centreChance) ? clampToScreen(node->worldBoundingBox().center())
+                                         : pointOn(node);
+    if (mayTouchAt(point)) break;
+  }
+  return point;
+}
+
+bool Monkey::mayTouchAt(stage::Vec2 point) {
+  const bool quits = quitsAt(stage::runner().runningScene(), point);
+  const auto door = doors_.find(nodeKeyAt(point));
+  if (door == doors_.end() && !quits) return true;
+  // Quitting ends the launch: rarer than any other door.
+  return random_.chance(quits || door->second == kExitDoor ? options_.doorChance / 4
+                                                           : options_.doorChance);
 }
 
 stage::Node* Monkey::pickHint() {
@@ -810,9 +843,36 @@ stage::Node* Monkey::pickHint() {
     } else {
       return pickNode(true);
     }
-    if (!isDoor(node) || random_.chance(options_.doorChance)) return node;
+    // A hint that has not answered a few pick-ups in this visit is most often passed over.
+    const auto tried = tried_.find(nodeKey(node));
+    if (tried != tried_.end() && tried->second > 2 && !random_.chance(0.2)) continue;
+    if (mayTouch(node)) return node;
   }
-  return pickNode(true);
+  return pickTool();
+}
+
+stage::Node* Monkey::pickTool() {
+  std::vector<stage::Node*> known, small;
+  for (stage::Node* node : visibleNodes()) {
+    const stage::Size size = node->worldBoundingBox().size;
+    if (size.width * size.height >= kToolArea) continue;
+    if (tools_.count(nodeKey(node)) > 0) known.push_back(node);
+    if (!node->picture().empty()) small.push_back(node);
+  }
+  if (!known.empty() && random_.chance(0.5)) return known[random_.below(known.size())];
+  // Of a few, the one tried least in this visit: what has not been picked up yet comes first.
+  stage::Node* best = nullptr;
+  int bestTries = 0;
+  for (int attempt = 0; attempt < 4 && !small.empty(); ++attempt) {
+    stage::Node* node = small[random_.below(small.size())];
+    const auto found = tried_.find(nodeKey(node));
+    const int tries = found == tried_.end() ? 0 : found->second;
+    if ((best == nullptr || tries < bestTries) && mayTouch(node)) {
+      best = node;
+      bestTries = tries;
+    }
+  }
+  return best;
 }
 
 stage::Node* Monkey::pickAround(const stage::Node* tool) {
@@ -851,7 +911,7 @@ void Monkey::waitForChain(int64_t soundsBefore) {
 void Monkey::hintTapEvent() {
   const int64_t soundsBefore = soundsTraced_;
   stage::Node* node = pickHint();
-  const stage::Vec2 point = node ? pointOn(node) : randomPoint();
+  const stage::Vec2 point = node ? touchPointOn(node, 0.5) : randomPoint();
   const std::string door = nodeKeyAt(point);
   play("tap " + pointText(point));
   learnDoor(door);
@@ -867,35 +927,68 @@ void Monkey::hintDragEvent() {
   const int64_t soundsBefore = soundsTraced_;
   const int64_t loopsBefore = loopingSounds_;
   const int64_t stopsBefore = effectsStops_;
-  const stage::Rect toolBox = tool->worldBoundingBox();
-  stage::Vec2 at = random_.chance(0.7) ? clampToScreen(toolBox.center()) : pointOn(tool);
-  const std::string door = nodeKeyAt(at);
-  play("down " + pointText(at));
-  learnDoor(door);
+  // Finds a tool: the game answers its pick-up (a sound, or its listener claims the touch); now
+  // and then one that does not is carried anyway (it may answer only where it lands).
+  stage::Vec2 at;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) tool = pickTool();
+    if (tool == nullptr || session_->stopped() || sceneChanged_) break;
+    at = touchPointOn(tool, 0.7);
+    const std::string door = nodeKeyAt(at);
+    const std::string key = nodeKey(tool);
+    const int64_t soundsAtDown = soundsTraced_;
+    play("down " + pointText(at));
+    learnDoor(door);
+    if (soundsTraced_ > soundsAtDown || touchClaimed_) {
+      tools_.insert(key);
+      break;
+    }
+    tools_.erase(key);  // it answered once, no longer
+    ++tried_[key];
+    if (random_.chance(0.25)) break;
+    play("up");
+    tool = nullptr;
+  }
+  if (tool == nullptr || !session_->touching()) {
+    if (session_->touching()) play("up");
+    waitForChain(soundsBefore);
+    return;
+  }
   // Over one node after another; where the game answers with its rubbing noise, rub on until
   // the noise stops (the task is done) or the finger tires. One drag in four rubs long anyway.
+  const auto rubbing = [&] { return loopingSounds_ > loopsBefore; };
+  // Rubs where the finger is, in small strokes, until the noise stops or `moves` are played.
+  const auto rubHere = [&](int64_t moves) {
+    const stage::Vec2 here = at;
+    for (int64_t done = 0;
+         done < moves && effectsStops_ == stopsBefore && !sceneChanged_ && !session_->stopped();) {
+      const int64_t chunk = random_.between(10, 40);
+      const stage::Vec2 jitter{static_cast<float>(random_.uniform(-6, 6)),
+                               static_cast<float>(random_.uniform(-6, 6))};
+      at = clampToScreen(here + jitter);
+      play("move " + pointText(at) + " x" + std::to_string(chunk));
+      done += chunk;
+    }
+  };
   const int64_t targets = random_.between(1, 4);
   for (int64_t n = 0; n < targets && !session_->stopped() && !sceneChanged_; ++n) {
     stage::Node* target = pickAround(tool);
     const stage::Vec2 over = target ? pointOn(target) : randomPoint();
-    for (int k = 1; k <= 3 && !session_->stopped(); ++k) {
+    const stage::Vec2 from = at;
+    bool started = false;
+    for (int k = 1; k <= 3 && !session_->stopped() && !started; ++k) {
       const float along = static_cast<float>(k) / 3.0f;
-      play("move " + pointText(clampToScreen(at + (over - at) * along)));
+      at = clampToScreen(from + (over - from) * along);
+      play("move " + pointText(at));
+      started = rubbing();
     }
-    at = over;
     const int64_t soundsThere = soundsTraced_;
-    play("move " + pointText(at) + " x" + std::to_string(random_.between(6, 24)));
-    const bool rubbing = loopingSounds_ > loopsBefore;
-    if (rubbing || random_.chance(0.25)) {
-      const int64_t total = rubbing ? random_.between(150, 700) : random_.between(100, 400);
-      for (int64_t done = 0; done < total && effectsStops_ == stopsBefore && !sceneChanged_ &&
-                             !session_->stopped();) {
-        const int64_t chunk = random_.between(10, 40);
-        const stage::Vec2 jitter{static_cast<float>(random_.uniform(-10, 10)),
-                                 static_cast<float>(random_.uniform(-10, 10))};
-        play("move " + pointText(clampToScreen(at + jitter)) + " x" + std::to_string(chunk));
-        done += chunk;
-      }
+    if (!started) {
+      play("move " + pointText(at) + " x" + std::to_string(random_.between(6, 24)));
+      started = rubbing();
+    }
+    if (started || random_.chance(0.25)) {
+      rubHere(started ? random_.between(200, 700) : random_.between(100, 400));
       break;
     }
     // Dropped where the game wanted it (it answered): mostly let go there.
@@ -1000,6 +1093,7 @@ void Monkey::aroundTouchBegan(bool after) {
     return;
   }
   inDispatch_ = false;
+  touchClaimed_ = stage::events().touchClaimed(0);
   if (!acceptingAtTouch_) return;
   const bool answered =
       tracedInDispatch_ || stage::events().touchClaimed(0) || stageFingerprint() != fingerprint_;
@@ -1111,16 +1205,15 @@ bool Monkey::checkNotice() {
   for (const stage::Vec2 point : closers) {
     play("tap " + pointText(point));
     play("wait 1.2");
-    if (session_->stopped() || sceneChanged_ ||
-        !keys::read(stage::settings(), keys::isAdShowing)) {
+    if (session_->stopped() || sceneChanged_ || !keys::read(stage::settings(), keys::isAdShowing)) {
       noticeUp_ = false;
       return true;
     }
   }
-  find(kMonkeyStuck, "\"isAdShowing\" stays true in " + sceneName_ + " for " +
-                         std::to_string(static_cast<int>(heldFor)) + " s" +
-                         (closers.empty() ? ", with no cross or OK on show"
-                                          : " and after its cross and OK"));
+  find(kMonkeyStuck,
+       "\"isAdShowing\" stays true in " + sceneName_ + " for " +
+           std::to_string(static_cast<int>(heldFor)) + " s" +
+           (closers.empty() ? ", with no cross or OK on show" : " and after its cross and OK"));
   return true;
 }
 

@@ -96,12 +96,12 @@ struct MonkeyReport {
   int sessions = 0;
   double simulatedSeconds = 0.0;  // over all sessions
   std::map<std::string, int> sceneVisits;
-  std::map<std::string, int64_t> sceneEvents;  // events played in each scene
-  std::map<std::string, int> sounds;           // effects asked for, by file
-  int doors = 0;                               // nodes learnt to leave their scene
+  std::map<std::string, int64_t> sceneEvents;       // events played in each scene
+  std::map<std::string, int> sounds;                // effects asked for, by file
+  int doors = 0;                                    // nodes learnt to leave their scene
   std::map<std::string, ActivityTally> activities;  // by scene name
-  int fromLine = 0;           // the --from script's line the first launch went random after
-  int gatesShown = 0;         // grown-ups' gates put up
+  int fromLine = 0;    // the --from script's line the first launch went random after
+  int gatesShown = 0;  // grown-ups' gates put up
   int gatesAnsweredRight = 0;
   int urlsOpened = 0;
 };

@@ -8,8 +8,10 @@
 namespace desktop {
 namespace {
 
-// A hint lasts this many looks after the node last changed.
+// A hint lasts this many looks after the node last changed; a node that has just come into view
+// (a tool laid out for the next task) is hinted for longer.
 constexpr int64_t kHintLooks = 4;
+constexpr int64_t kArrivalLooks = 30;
 // A node that moves further than this from where it settled is travelling, not jiggling.
 constexpr float kJiggle = 40.0f;
 // Looks after which a node not drawn is forgotten.
@@ -65,11 +67,14 @@ void HintWatch::observe(const std::vector<stage::Node*>& drawn, const stage::Nod
       fresh.rotation = node->rotation();
       fresh.opacity = node->opacity();
       fresh.lastSeen = tick_;
+      // Present from the scene's first look on, it is scenery; coming later, it arrives.
+      if (tick_ > 1) fresh.arrivedAt = tick_;
       seen_[node] = fresh;
       continue;
     }
     Seen& seen = found->second;
     const bool reappeared = seen.lastSeen < tick_ - 1;
+    if (reappeared) seen.arrivedAt = tick_;
     if (std::fabs(centre.x - seen.anchor.x) > kJiggle ||
         std::fabs(centre.y - seen.anchor.y) > kJiggle) {
       seen.anchor = centre;  // on its way somewhere
@@ -86,7 +91,8 @@ void HintWatch::observe(const std::vector<stage::Node*>& drawn, const stage::Nod
     seen.rotation = node->rotation();
     seen.opacity = node->opacity();
     seen.lastSeen = tick_;
-    if (tick_ - seen.lastChange <= kHintLooks) hinted_.push_back(node);
+    if (tick_ - seen.lastChange <= kHintLooks || tick_ - seen.arrivedAt <= kArrivalLooks)
+      hinted_.push_back(node);
   }
   if (hand != nullptr) {
     const stage::Rect at = hand->worldBoundingBox();

@@ -40,6 +40,7 @@ class HintWatch {
     int opacity = 255;
     int64_t lastSeen = 0;
     int64_t lastChange = -1000;
+    int64_t arrivedAt = -1000;
   };
 
   int64_t tick_ = 0;

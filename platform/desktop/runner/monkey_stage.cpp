@@ -85,16 +85,30 @@ bool holdsExitMenu(const stage::Node* node) {
   return false;
 }
 
-bool exitButtonOnScreen(stage::Node* scene) {
+namespace {
+
+const stage::Node* exitYes(stage::Node* scene, bool mainMenuToo) {
   const stage::Node* yes = nullptr;
   std::vector<stage::Node*> nodes;
   stage::collectDrawOrder(scene, nodes, /*visibleOnly=*/true);
   for (const stage::Node* node : nodes) {
     if (node->name() != "yes") continue;
     for (const stage::Node* up = node->parent(); up != nullptr; up = up->parent()) {
-      if (up->typeName() == "exitMenu") yes = node;
+      if (up->typeName() == "exitMenu" || (mainMenuToo && up->typeName() == "mainAd")) yes = node;
     }
   }
+  return yes;
+}
+
+}  // namespace
+
+bool quitsAt(stage::Node* scene, stage::Vec2 point) {
+  const stage::Node* yes = exitYes(scene, true);
+  return yes != nullptr && yes->worldBoundingBox().containsPoint(point);
+}
+
+bool exitButtonOnScreen(stage::Node* scene) {
+  const stage::Node* yes = exitYes(scene, false);
   if (yes == nullptr) return false;
   const stage::Rect box = yes->worldBoundingBox();
   const stage::Vec2 centre = box.center();

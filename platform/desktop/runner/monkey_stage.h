@@ -29,6 +29,9 @@ uint64_t stageFingerprint();
 bool holdsExitMenu(const stage::Node* node);
 // Whether the exit menu's "yes" can be touched: shown, with its centre on the screen.
 bool exitButtonOnScreen(stage::Node* scene);
+// Whether a touch at `point` lands on a "yes" that quits the game (the exit menu's, or the main
+// menu overlay's exit panel's), shown.
+bool quitsAt(stage::Node* scene, stage::Vec2 point);
 // Whether the scene's touch gate is open: "touchState" true, "touchStateParentScene" false.
 bool gateOpen();
 
