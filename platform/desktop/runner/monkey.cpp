@@ -29,6 +29,7 @@
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
 #include "stage/node.h"
+#include "stage/particle_emitter.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
 #include "stage/settings_store.h"
@@ -158,7 +159,12 @@ class Monkey {
   stage::Node* pickTool();
   // Whether to touch `node` now: always unless it is a known door, then rarely.
   bool mayTouch(const stage::Node* node);
+  // How often a touch may start on a known door (on one that quits the game, if `quits`).
+  double doorChance(bool quits);
   bool mayTouchAt(stage::Vec2 point);
+  // What a touch at `point` is known to do.
+  enum class Door { None, Stays, Leaves, Quits };
+  Door doorAt(stage::Vec2 point) const;
   // A point on `node` (its centre with `centreChance`) that is not a known door, most often.
   stage::Vec2 touchPointOn(const stage::Node* node, double centreChance);
   stage::Vec2 pointOn(const stage::Node* node);
@@ -206,6 +212,8 @@ class Monkey {
 
   // Nodes a touch on which left the scene, and where to: the scene entered, or kExitDoor.
   std::map<std::string, std::string> doors_;
+  // The look (name, picture, type) of every door that led to another scene.
+  std::set<std::string> doorLooks_;
   std::string visitScene_;
   std::set<std::string> heard_;  // scene|sound pairs heard so far in the run
   int64_t novelties_ = 0;
@@ -228,8 +236,10 @@ class Monkey {
   bool puzzleBoxReady_ = true;  // play time: its first game waits (a round starts there)
   bool gateWasUp_ = false;
   bool answeringGate_ = false;
-  std::set<std::string> tools_;       // nodes whose last pick-up in this visit the game answered
-  std::map<std::string, int> tried_;  // pick-ups the game did not answer, by node, in this visit
+  std::set<std::string> tools_;  // nodes whose last pick-up in this visit the game answered
+  std::map<std::string, int> tried_;
+  std::set<std::string> hintedKeys_;  // nodes hinted so far in this visit  // pick-ups the game did
+                                      // not answer, by node, in this visit
   bool touchClaimed_ = false;  // the last touch begin was claimed by a listener  // the command
                                // under way touches the gate's right answer
 
@@ -349,6 +359,7 @@ void Monkey::newVisit() {
   visitSounds_.clear();
   tools_.clear();
   tried_.clear();
+  hintedKeys_.clear();
   progressed_ = false;
   stayFor_ = random_.between(kStayMin, kStayMax);
   // A scene that has had more events than some scene its doors lead to (the hub between the
@@ -374,7 +385,22 @@ void Monkey::resetWatch() {
 }
 
 bool Monkey::startSession() {
-  const auto& window = kWindows[random_.below(std::size(kWindows))];
+  const auto& size = kWindows[random_.below(std::size(kWindows))];
+  int window[2] = {size[0], size[1]};
+  // A launch that plays a scenario first plays it in the window it was written for.
+  if (report_.sessions == 0 && !fromLines_.empty()) {
+    window[0] = 960;
+    window[1] = 640;
+    for (size_t i = 0; i < fromLines_.size(); ++i) {
+      Command command;
+      if (!parseLine(fromLines_[i], static_cast<int>(i + 1), true, command)) continue;
+      if (command.op == Op::Window) {
+        window[0] = static_cast<int>(command.window.width);
+        window[1] = static_cast<int>(command.window.height);
+      }
+      break;
+    }
+  }
   if (!options_.tracePath.empty()) {
     traceFile_.reset(std::fopen(options_.tracePath.c_str(), "wb"));
     if (!traceFile_) {
@@ -489,6 +515,7 @@ void Monkey::play(const std::string& line) {
   }
   answeringGate_ = answersGate;
   session_->execute(command);
+  drawnValid_ = false;  // what was looked at before the command may be gone
   answeringGate_ = false;
   if (answersGate && !gateUp()) ++report_.gatesAnsweredRight;
   afterCommand();
@@ -563,6 +590,8 @@ void Monkey::learnDoor(const std::string& door) {
     doors_[door] = kExitDoor;
   } else if (sceneChanged_) {
     doors_[door] = sceneName_;
+    if (door.compare(0, sceneName_.size() + 1, sceneName_ + "|") != 0)
+      doorLooks_.insert(door.substr(door.find('|') + 1));
   }
 }
 
@@ -598,6 +627,8 @@ std::string Monkey::nodeKeyAt(stage::Vec2 point) const {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     const stage::Node* node = *it;
     if (node == scene || !node->worldBoundingBox().containsPoint(point)) continue;
+    // The sparkles that follow the finger are no part of what is touched.
+    if (dynamic_cast<const stage::ParticleEmitter*>(node) != nullptr) continue;
     if (!node->picture().empty()) return nodeKey(node);
     if (fallback == nullptr) fallback = node;
   }
@@ -607,17 +638,15 @@ std::string Monkey::nodeKeyAt(stage::Vec2 point) const {
 stage::Vec2 Monkey::startPoint(bool onNode, bool preferBusy) {
   stage::Vec2 point;
   for (int attempt = 0; attempt < 12; ++attempt) {
-    const stage::Node* node = onNode ? pickNode(preferBusy) : nullptr;
+    // Nodes all over a door (a panel under its buttons) give way to points anywhere.
+    const stage::Node* node = onNode && attempt < 8 ? pickNode(preferBusy) : nullptr;
     point = node ? pointOn(node) : randomPoint();
-    // The exit menu's "yes" is known for what it is from the start.
-    const bool quitting = quitsAt(stage::runner().runningScene(), point);
-    const auto door = doors_.find(nodeKeyAt(point));
-    if (door == doors_.end() && !quitting) break;
+    const Door door = doorAt(point);
+    if (door == Door::None) break;
     // Quitting ends the launch: rarer than any other door, even after the stay.
-    const bool quits = quitting || door->second == kExitDoor;
-    const bool elsewhere = !quits && door->second != sceneName_;
-    if (random_.chance(quits ? options_.doorChance / 4 : options_.doorChance) ||
-        (elsewhere && visitEvents_ >= stayFor_)) {
+    const bool quits = door == Door::Quits;
+    const bool elsewhere = door == Door::Leaves;
+    if (random_.chance(doorChance(quits)) || (elsewhere && visitEvents_ >= stayFor_)) {
       break;
     }
   }
@@ -807,27 +836,50 @@ bool Monkey::exitProbe() {
 
 // --- following the hints -------------------------------------------------------------------------
 
+double Monkey::doorChance(bool quits) {
+  double chance = options_.doorChance;
+  // Quitting ends the launch: rarer than any other door.
+  if (quits) chance /= 4;
+  // In an activity still being played, rarer still: a level end is a long way.
+  if (visitEvents_ < stayFor_ && activity() != nullptr) chance /= 10;
+  return chance;
+}
+
 bool Monkey::mayTouch(const stage::Node* node) {
   return mayTouchAt(clampToScreen(node->worldBoundingBox().center()));
 }
 
 stage::Vec2 Monkey::touchPointOn(const stage::Node* node, double centreChance) {
   stage::Vec2 point;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    point = random_.chance(centreChance) ? clampToScreen(node->worldBoundingBox().center())
-                                         : pointOn(node);
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    if (attempt < 4) {
+      point = random_.chance(centreChance) ? clampToScreen(node->worldBoundingBox().center())
+                                           : pointOn(node);
+    } else {
+      point = randomPoint();  // the node is all door: anywhere else
+    }
     if (mayTouchAt(point)) break;
   }
   return point;
 }
 
 bool Monkey::mayTouchAt(stage::Vec2 point) {
-  const bool quits = quitsAt(stage::runner().runningScene(), point);
-  const auto door = doors_.find(nodeKeyAt(point));
-  if (door == doors_.end() && !quits) return true;
-  // Quitting ends the launch: rarer than any other door.
-  return random_.chance(quits || door->second == kExitDoor ? options_.doorChance / 4
-                                                           : options_.doorChance);
+  const Door door = doorAt(point);
+  return door == Door::None || random_.chance(doorChance(door == Door::Quits));
+}
+
+Monkey::Door Monkey::doorAt(stage::Vec2 point) const {
+  // The exit menu's "yes" is known for what it is from the start.
+  if (quitsAt(stage::runner().runningScene(), point)) return Door::Quits;
+  const std::string key = nodeKeyAt(point);
+  const auto door = doors_.find(key);
+  if (door != doors_.end()) {
+    if (door->second == kExitDoor) return Door::Quits;
+    return door->second == sceneName_ ? Door::Stays : Door::Leaves;
+  }
+  // A button that left another scene (the home button of every activity) likely leaves this one.
+  if (!key.empty() && doorLooks_.count(key.substr(key.find('|') + 1)) > 0) return Door::Leaves;
+  return Door::None;
 }
 
 stage::Node* Monkey::pickHint() {
@@ -877,8 +929,12 @@ stage::Node* Monkey::pickTool() {
 
 stage::Node* Monkey::pickAround(const stage::Node* tool) {
   const std::vector<stage::Node*> nodes = visibleNodes();
-  std::vector<stage::Node*> near, any;
-  const stage::Vec2 from = tool->worldBoundingBox().center();
+  std::vector<stage::Node*> near, any, alike;
+  const stage::Rect toolBox = tool->worldBoundingBox();
+  const stage::Vec2 from = toolBox.center();
+  const auto close = [](float a, float b) {
+    return a > 0 && b > 0 && a < 1.4f * b && b < 1.4f * a;
+  };
   for (stage::Node* node : nodes) {
     bool related = false;
     for (const stage::Node* up = node; up != nullptr && !related; up = up->parent())
@@ -891,7 +947,12 @@ stage::Node* Monkey::pickAround(const stage::Node* tool) {
     any.push_back(node);
     const stage::Vec2 d = box.center() - from;
     if (d.x * d.x + d.y * d.y < 400.0f * 400.0f) near.push_back(node);
+    // A place the shape of the piece (its outline, its slot) is where it most likely goes.
+    if (close(box.size.width, toolBox.size.width) && close(box.size.height, toolBox.size.height) &&
+        (d.x * d.x + d.y * d.y) > 100.0f)
+      alike.push_back(node);
   }
+  if (!alike.empty() && random_.chance(0.4)) return alike[random_.below(alike.size())];
   if (!near.empty() && random_.chance(0.6)) return near[random_.below(near.size())];
   if (!any.empty()) return any[random_.below(any.size())];
   return nullptr;
@@ -1028,11 +1089,20 @@ void Monkey::playEvent() {
     novelties_ = 0;
   }
   const bool inActivity = activity() != nullptr;
-  if (progressed_ && inActivity) {
-    stayFor_ = std::max(stayFor_, std::min(visitEvents_ + kStayPerProgress, kStayCap));
+  const auto extendStay = [&] {
+    if (progressed_ && inActivity)
+      stayFor_ = std::max(stayFor_, std::min(visitEvents_ + kStayPerProgress, kStayCap));
+    progressed_ = false;
+  };
+  extendStay();
+  if (stage::Scene* scene = stage::runner().runningScene()) {
+    hints_.observe(drawn(), scene);
+    // The game drawing the eye to something new in this visit: the next task has opened.
+    for (const stage::Node* node : hints_.hinted()) {
+      if (hintedKeys_.insert(nodeKey(node)).second && visitEvents_ > 1) progressed_ = true;
+    }
+    extendStay();
   }
-  progressed_ = false;
-  if (stage::Scene* scene = stage::runner().runningScene()) hints_.observe(drawn(), scene);
   // Under the level-end overlay a while, then one of its buttons; a gate now and then answered.
   if (random_.chance(0.1) && levelEndEvent()) return;
   if (random_.chance(0.3) && gateAnswerEvent()) return;

@@ -59,7 +59,7 @@ void HintWatch::observe(const std::vector<stage::Node*>& drawn, const stage::Nod
     if (found == seen_.end() || found->second.node.expired() ||
         found->second.node.lock().get() != node) {
       Seen fresh;
-      fresh.node = node->shared_from_this();
+      fresh.node = node->weak_from_this();
       fresh.anchor = centre;
       fresh.box = box;
       fresh.scaleX = node->scaleX();
