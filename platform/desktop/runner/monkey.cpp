@@ -45,6 +45,9 @@ constexpr const char* kExitDoor = "(the game quits)";
 // How many events the monkey plays in a scene before it goes through a door on purpose.
 constexpr int64_t kStayMin = 100;
 constexpr int64_t kStayMax = 2500;
+// A scene that is only passed through (the hub between the activities) is stayed in at most this
+// long: long enough to find a door it has not yet taken now and then.
+constexpr int64_t kPassThroughMax = 300;
 // The most a node the game animates may cover to be taken for a tool to pick up (design units²).
 constexpr float kToolArea = 0.1f * kDesignWidth * kDesignHeight;
 // Each sound first heard in a scene lengthens the stay there by this many events, up to the cap.
@@ -372,7 +375,7 @@ void Monkey::newVisit() {
   for (const auto& [key, to] : doors_) {
     if (key.compare(0, prefix.size(), prefix) != 0 || to == kExitDoor || to == sceneName_) continue;
     if (played(sceneName_) > played(to)) {
-      stayFor_ = random_.between(1, kStayMin);
+      stayFor_ = random_.between(1, kPassThroughMax);
       break;
     }
   }
@@ -596,14 +599,21 @@ void Monkey::learnDoor(const std::string& door) {
 }
 
 bool Monkey::doorEvent() {
-  // Of the doors on show, the one to the scene the run has played least in.
+  // Of the doors on show, the one to the scene the run has played least in; one that only looks
+  // like a door that left another scene leads somewhere not known yet, first of all.
   stage::Node* best = nullptr;
   int64_t bestEvents = 0;
   for (stage::Node* node : visibleNodes()) {
-    const auto door = doors_.find(nodeKey(node));
-    if (door == doors_.end() || door->second == kExitDoor || door->second == sceneName_) continue;
-    const auto played = report_.sceneEvents.find(door->second);
-    const int64_t events = played == report_.sceneEvents.end() ? 0 : played->second;
+    const std::string key = nodeKey(node);
+    const auto door = doors_.find(key);
+    int64_t events = -1;
+    if (door == doors_.end()) {
+      if (doorLooks_.count(key.substr(key.find('|') + 1)) == 0) continue;
+    } else {
+      if (door->second == kExitDoor || door->second == sceneName_) continue;
+      const auto played = report_.sceneEvents.find(door->second);
+      events = played == report_.sceneEvents.end() ? 0 : played->second;
+    }
     if (best == nullptr || events < bestEvents || (events == bestEvents && random_.chance(0.5))) {
       best = node;
       bestEvents = events;
