@@ -460,7 +460,7 @@ void Monkey::playFrom() {
   std::vector<size_t> commands;
   for (size_t i = 0; i < fromLines_.size(); ++i) {
     Command command;
-    if (parseLine(fromLines_[i], static_cast<int>(i + 1), false, command) &&
+    if (parseLine(fromLines_[i], static_cast<int>(i + 1), /*first=*/true, command) &&
         command.op != Op::Window)
       commands.push_back(i);
   }
