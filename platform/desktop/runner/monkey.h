@@ -1,10 +1,15 @@
 // The monkey: a seeded random player over the whole game.
 //
 // It plays random input through the real game, the way the headless runner plays a script (it
-// drives a runner Session one command at a time, so every event is a script line): taps and
-// drags on random points and on random visible nodes, long rubs over one node, held touches
-// that are cancelled or interrupted, back and backspace keys, pauses, background/foreground,
-// and bridge messages (the ones the game understands with random values, and garbage). Its
+// drives a runner Session one command at a time, so every event is a script line). Much of it
+// follows the game's hints (HintWatch): it taps what the game pulses, blinks, shakes or points
+// at, picks up what answers a pick-up, carries it over the nodes around and rubs it where the
+// game starts its rubbing noise, and waits for the chain it started; so random play gets through
+// the activities to their level ends. The rest is wide: taps and drags on random points and on
+// random visible nodes, long rubs over one node, held touches that are cancelled or interrupted,
+// back and backspace keys, pauses, background/foreground, and bridge messages (the ones the game
+// understands with random values, and garbage). A run may start deep: the first launch plays a
+// scenario script up to a line the seed chooses (MonkeyOptions::fromScript). Its
 // random numbers are its own; the game's generator starts each session from the state a fresh
 // process starts with, so the same seed replays the same run and any session replays as a
 // script with `nursery run`.
@@ -30,8 +35,11 @@
 //     * exit menu: in a scene that holds an exit menu, two back presses 0.6 s apart never bring
 //       "statusExit" true, or one more does not close the panel again (both flags false 0.6 s
 //       later);
+//     * notice: "isAdShowing" has held the touches for `stuckSeconds` and kStuckTouches touches,
+//       and the notice's cross and OK (each shown "cross" and "btnOk") do not clear it;
 //     * fade: a scene change that has not finished after kStuckFadeSeconds, or no running scene.
-//   - with requireEveryActivity: an activity whose house opens it was never entered in the run.
+//   - with requireEveryActivity: an activity whose house opens it was never entered in the run;
+//   - in a build with the grown-ups' gate: a URL opened other than by the gate's right answer.
 #pragma once
 
 #include <cstdint>
