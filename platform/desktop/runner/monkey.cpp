@@ -53,8 +53,9 @@ constexpr float kToolArea = 0.1f * kDesignWidth * kDesignHeight;
 // Each sound first heard in a scene lengthens the stay there by this many events, up to the cap.
 constexpr int64_t kStayPerNovelty = 300;
 constexpr int64_t kStayCap = 4000;
-// In an activity, each sound not yet heard in the visit (a task done, the next one opening) keeps
-// the monkey there at least this many events longer, up to the cap.
+// In an activity, each sound not yet heard in the visit and each node hinted for the first time in
+// it (a task done, the next one opening) keep the monkey there at least this many events longer,
+// up to the cap.
 constexpr int64_t kStayPerProgress = 500;
 // How much of the play follows the game's hints, in an activity and elsewhere.
 constexpr double kHintShareActivity = 0.45;
@@ -230,7 +231,8 @@ class Monkey {
   // Hints, endings, gates.
   HintWatch hints_;
   std::set<std::string> visitSounds_;  // sounds heard in this visit
-  bool progressed_ = false;            // a sound new to the visit since the last event
+  // A sound new to the visit, or a node hinted for the first time in it, since the last event.
+  bool progressed_ = false;
   int64_t soundsTraced_ = 0;
   int64_t effectsStops_ = 0;
   std::string pendingButton_;  // the overlay button the last touch began on
@@ -238,13 +240,11 @@ class Monkey {
   double pendingAt_ = 0.0;
   bool puzzleBoxReady_ = true;  // play time: its first game waits (a round starts there)
   bool gateWasUp_ = false;
-  bool answeringGate_ = false;
-  std::set<std::string> tools_;  // nodes whose last pick-up in this visit the game answered
-  std::map<std::string, int> tried_;
-  std::set<std::string> hintedKeys_;  // nodes hinted so far in this visit  // pick-ups the game did
-                                      // not answer, by node, in this visit
-  bool touchClaimed_ = false;  // the last touch begin was claimed by a listener  // the command
-                               // under way touches the gate's right answer
+  bool answeringGate_ = false;        // the command under way touches the gate's right answer
+  std::set<std::string> tools_;       // nodes whose last pick-up in this visit the game answered
+  std::map<std::string, int> tried_;  // pick-ups the game did not answer, by node, in this visit
+  std::set<std::string> hintedKeys_;  // nodes hinted so far in this visit
+  bool touchClaimed_ = false;         // the last touch begin was claimed by a listener
 
   // Touch answers.
   bool inDispatch_ = false;
