@@ -232,14 +232,30 @@ TEST_F(MonkeyTest, MissingContentStopsTheRun) {
 }
 
 TEST_F(MonkeyTest, StartsFromAScriptUpToALineTheSeedChooses) {
+  // Lines 4 to 23: taps, and touches held over a line or two (down, move, up).
+  const auto command = [](int line) {
+    const int i = line - 4;
+    const std::string at = " " + std::to_string(100 + 10 * i) + ",300";
+    switch (i % 4) {
+      case 1:
+        return "down" + at;
+      case 2:
+        return "move" + at;
+      case 3:
+        return std::string("up");
+      default:
+        return "tap" + at;
+    }
+  };
   const std::string from = dir_.path() + "/from.script";
   {
     std::ofstream out(from, std::ios::binary);
     // The window line is the launch's own; the set line acts before the launch.
     out << "window 800 480\nset soundState bool false\n# a comment\n";
-    for (int i = 0; i < 20; ++i) out << "tap " << 100 + 10 * i << ",300\n";
+    for (int line = 4; line <= 23; ++line) out << command(line) << "\n";
   }
   std::set<int> lines;
+  int held = 0;  // runs whose chosen line left the finger down
   for (uint64_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     const std::string script = dir_.path() + "/launch.script";
@@ -252,15 +268,18 @@ TEST_F(MonkeyTest, StartsFromAScriptUpToALineTheSeedChooses) {
     lines.insert(report.fromLine);
     const std::string text = readAll(script);
     EXPECT_EQ(text.find("window 800 480\n"), text.find("\nwindow ") + 1);
-    // The script's taps up to the chosen line, in order, then random play.
+    // The script's lines up to the chosen one, in order; the finger let go; then random play.
     size_t at = text.find("set soundState bool false\n");
     ASSERT_NE(at, std::string::npos);
     for (int line = 4; line <= report.fromLine; ++line) {
-      const std::string tap = "\ntap " + std::to_string(100 + 10 * (line - 4)) + ",300\n";
-      at = text.find(tap, at);
-      ASSERT_NE(at, std::string::npos) << tap;
+      at = text.find("\n" + command(line) + "\n", at);
+      ASSERT_NE(at, std::string::npos) << command(line);
     }
-    EXPECT_NE(text.find("# random from here\n", at), std::string::npos);
+    const bool down =
+        report.fromLine >= 4 && (report.fromLine - 4) % 4 != 0 && (report.fromLine - 4) % 4 != 3;
+    held += down ? 1 : 0;
+    EXPECT_NE(text.find(down ? "\nup\n# random from here\n" : "\n# random from here\n", at),
+              std::string::npos);
     // The launch still replays as a script, byte for byte.
     desktop::MemorySink replay;
     desktop::runScript(desktop::parseScript(text), desktop::RunOptions{}, replay);
@@ -269,6 +288,7 @@ TEST_F(MonkeyTest, StartsFromAScriptUpToALineTheSeedChooses) {
     EXPECT_EQ(replayed, readAll(trace));
   }
   EXPECT_GT(lines.size(), 3u);  // the seeds choose different lines
+  EXPECT_GT(held, 0);
   EXPECT_EQ(run(1, 10, "", "", dir_.path() + "/missing.script").status,
             desktop::kMonkeyCannotStart);
 }

@@ -472,6 +472,8 @@ void Monkey::playFrom() {
     if (i > last || session_->stopped()) break;
     play(fromLines_[i]);
   }
+  // The chosen line may leave the finger down (a down or a move of a drag): it lets go first.
+  if (session_->touching()) play("up");
   comment("random from here");
 }
 
