@@ -1,10 +1,15 @@
 // The monkey: a seeded random player over the whole game.
 //
 // It plays random input through the real game, the way the headless runner plays a script (it
-// drives a runner Session one command at a time, so every event is a script line): taps and
-// drags on random points and on random visible nodes, long rubs over one node, held touches
-// that are cancelled or interrupted, back and backspace keys, pauses, background/foreground,
-// and bridge messages (the ones the game understands with random values, and garbage). Its
+// drives a runner Session one command at a time, so every event is a script line). Much of it
+// follows the game's hints (HintWatch): it taps what the game pulses, blinks, shakes or points
+// at, picks up what answers a pick-up, carries it over the nodes around and rubs it where the
+// game starts its rubbing noise, and waits for the chain it started; so random play gets through
+// the activities to their level ends. The rest is wide: taps and drags on random points and on
+// random visible nodes, long rubs over one node, held touches that are cancelled or interrupted,
+// back and backspace keys, pauses, background/foreground, and bridge messages (the ones the game
+// understands with random values, and garbage). A run may start deep: the first launch plays a
+// scenario script up to a line the seed chooses (MonkeyOptions::fromScript). Its
 // random numbers are its own; the game's generator starts each session from the state a fresh
 // process starts with, so the same seed replays the same run and any session replays as a
 // script with `nursery run`.
@@ -30,8 +35,11 @@
 //     * exit menu: in a scene that holds an exit menu, two back presses 0.6 s apart never bring
 //       "statusExit" true, or one more does not close the panel again (both flags false 0.6 s
 //       later);
+//     * notice: "isAdShowing" has held the touches for `stuckSeconds` and kStuckTouches touches,
+//       and the notice's cross and OK (each shown "cross" and "btnOk") do not clear it;
 //     * fade: a scene change that has not finished after kStuckFadeSeconds, or no running scene.
-//   - with requireEveryActivity: an activity whose house opens it was never entered in the run.
+//   - with requireEveryActivity: an activity whose house opens it was never entered in the run;
+//   - in a build with the grown-ups' gate: a URL opened other than by the gate's right answer.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +68,11 @@ struct MonkeyOptions {
   // monkey learns doors as it goes and mostly avoids them, so it stays long enough in each
   // scene to get somewhere, and still goes through every door now and then.
   double doorChance = 0.02;
+  // A scenario script to start from: the first launch plays it up to a line the seed chooses
+  // (a line holding a command), then goes on at random. "" = start at the launch.
+  std::string fromScript;
+  // Where to write the run's tally of endings (tallyLines), "" = nowhere.
+  std::string tallyPath;
 };
 
 inline constexpr int kStuckTouches = 30;
@@ -72,7 +85,17 @@ inline constexpr int kMonkeyCannotStart = 1;
 inline constexpr int kMonkeyContentError = 2;
 inline constexpr int kMonkeyStuck = 3;
 inline constexpr int kMonkeyUnreached = 4;
+inline constexpr int kMonkeyUngatedUrl = 5;  // a URL opened without the gate's right answer
 
+// What the run did in one activity.
+struct ActivityTally {
+  int entries = 0;
+  int levelEnds = 0;  // the celebration of its last task (the game end in the last activity)
+  int replay = 0;     // the level-end overlay's buttons pressed (the scene then changed)
+  int next = 0;
+  int home = 0;
+  int loops = 0;  // rounds of its games completed (an activity that loops)
+};
 struct MonkeyReport {
   int status = kMonkeyOk;
   std::string finding;  // "" when none
@@ -81,10 +104,28 @@ struct MonkeyReport {
   int sessions = 0;
   double simulatedSeconds = 0.0;  // over all sessions
   std::map<std::string, int> sceneVisits;
-  std::map<std::string, int64_t> sceneEvents;  // events played in each scene
-  std::map<std::string, int> sounds;           // effects asked for, by file
-  int doors = 0;                               // nodes learnt to leave their scene
+  std::map<std::string, int64_t> sceneEvents;       // events played in each scene
+  std::map<std::string, int> sounds;                // effects asked for, by file
+  int doors = 0;                                    // nodes learnt to leave their scene
+  std::map<std::string, ActivityTally> activities;  // by scene name
+  int fromLine =
+      0;  // the --from script's command (its includes' in place) the first launch went random after
+  int gatesShown = 0;  // grown-ups' gates put up
+  int gatesAnsweredRight = 0;
+  int urlsOpened = 0;
 };
+
+// The activity scenes in the order the game offers them.
+inline constexpr const char* kActivityScenes[] = {
+    "GamePlaySceneSpa",    "GamePlaySceneRoomCleaning", "GamePlaySceneFestival",
+    "GamePlaySceneEating", "GamePlayScenePlayTime",     "GamePlaySceneArtsCrafts"};
+
+// The report's endings as lines of "WHAT COUNT", for a tally file that several runs sum up:
+//   entries SCENE N, level_end SCENE N, replay SCENE N, next SCENE N, home SCENE N,
+//   loops SCENE N, game_end N, gates_shown N, gates_right N, urls N.
+std::string tallyLines(const MonkeyReport& report);
+// How often the last activity's end, the game's, was reached.
+int gameEnds(const MonkeyReport& report);
 
 // From now on a crash (a fatal signal, or a sanitizer's report) ends with the line
 //   monkey: seed N: CRASH during event E (launch L); --script-out holds that launch up to it

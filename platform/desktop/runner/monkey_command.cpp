@@ -58,6 +58,8 @@ int monkeyCommand(const CommandLine& line) {
   options.tracePath = line.value("--trace");
   options.scriptPath = line.value("--script-out");
   options.storeDir = line.value("--store");
+  options.fromScript = line.value("--from");
+  options.tallyPath = line.value("--tally");
   options.log = line.has("--log");
   options.verbose = line.has("--verbose");
   options.requireEveryActivity = line.has("--require-every-activity");
@@ -93,6 +95,31 @@ int monkeyMain(const MonkeyOptions& options) {
   if (options.verbose) {
     for (const auto& [file, count] : report.sounds)
       std::fprintf(stderr, "  %6d %s\n", count, file.c_str());
+  }
+  if (!options.fromScript.empty()) {
+    std::fprintf(stderr, "monkey: the first launch played %s up to its command %d\n",
+                 options.fromScript.c_str(), report.fromLine);
+  }
+  for (const char* name : kActivityScenes) {
+    const auto found = report.activities.find(name);
+    const ActivityTally tally = found == report.activities.end() ? ActivityTally{} : found->second;
+    std::fprintf(stderr,
+                 "monkey: %s: %d entries, %d level ends, overlay buttons: replay %d, next %d, "
+                 "home %d, %d loops completed\n",
+                 name, tally.entries, tally.levelEnds, tally.replay, tally.next, tally.home,
+                 tally.loops);
+  }
+  const std::string tally = tallyLines(report);
+  std::fprintf(stderr, "monkey: game end reached %d times\n", gameEnds(report));
+  std::fprintf(stderr, "monkey: %d grown-ups' gates shown, %d answered right, %d URLs opened\n",
+               report.gatesShown, report.gatesAnsweredRight, report.urlsOpened);
+  if (!options.tallyPath.empty()) {
+    if (std::FILE* file = std::fopen(options.tallyPath.c_str(), "wb")) {
+      std::fputs(tally.c_str(), file);
+      std::fclose(file);
+    } else {
+      std::fprintf(stderr, "monkey: cannot write \"%s\"\n", options.tallyPath.c_str());
+    }
   }
   if (report.status != kMonkeyOk) {
     std::fprintf(stderr, "monkey: seed %" PRIu64 ": FOUND: %s\n", options.seed,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "settings/settings_keys.h"
+#include "shared/level_up.h"
+#include "shared/parental_gate.h"
 #include "stage/backend/draw_order.h"
 #include "stage/engine.h"
 #include "stage/event_dispatcher.h"
@@ -83,16 +85,30 @@ bool holdsExitMenu(const stage::Node* node) {
   return false;
 }
 
-bool exitButtonOnScreen(stage::Node* scene) {
+namespace {
+
+const stage::Node* exitYes(stage::Node* scene, bool mainMenuToo) {
   const stage::Node* yes = nullptr;
   std::vector<stage::Node*> nodes;
   stage::collectDrawOrder(scene, nodes, /*visibleOnly=*/true);
   for (const stage::Node* node : nodes) {
     if (node->name() != "yes") continue;
     for (const stage::Node* up = node->parent(); up != nullptr; up = up->parent()) {
-      if (up->typeName() == "exitMenu") yes = node;
+      if (up->typeName() == "exitMenu" || (mainMenuToo && up->typeName() == "mainAd")) yes = node;
     }
   }
+  return yes;
+}
+
+}  // namespace
+
+bool quitsAt(stage::Node* scene, stage::Vec2 point) {
+  const stage::Node* yes = exitYes(scene, true);
+  return yes != nullptr && yes->worldBoundingBox().containsPoint(point);
+}
+
+bool exitButtonOnScreen(stage::Node* scene) {
+  const stage::Node* yes = exitYes(scene, false);
   if (yes == nullptr) return false;
   const stage::Rect box = yes->worldBoundingBox();
   const stage::Vec2 centre = box.center();
@@ -103,6 +119,46 @@ bool exitButtonOnScreen(stage::Node* scene) {
 bool gateOpen() {
   return keys::read(stage::settings(), keys::touchState) &&
          !keys::read(stage::settings(), keys::touchStateParentScene);
+}
+
+LevelEndButtons levelEndButtons(stage::Node* scene) {
+  LevelEndButtons buttons;
+  if (scene == nullptr) return buttons;
+  // The overlay sits on the activity's layer, the scene's only child.
+  for (const stage::Node::Ptr& layer : scene->children()) {
+    for (const stage::Node::Ptr& child : layer->children()) {
+      const auto* overlay = dynamic_cast<const LevelUp*>(child.get());
+      if (overlay == nullptr || !overlay->isEnabled() || !overlay->isVisible()) continue;
+      stage::Node* bg = child->findDescendant("bg");
+      if (bg == nullptr) continue;
+      buttons.replay = bg->getChildByName("replay");
+      buttons.next = bg->getChildByName("next");
+      buttons.home = bg->getChildByName("home");
+      return buttons;
+    }
+  }
+  return buttons;
+}
+
+std::string levelEndButtonAt(stage::Node* scene, stage::Vec2 point) {
+  const LevelEndButtons buttons = levelEndButtons(scene);
+  const std::pair<stage::Node*, const char*> named[] = {
+      {buttons.home, "home"}, {buttons.next, "next"}, {buttons.replay, "replay"}};
+  for (const auto& [node, name] : named) {
+    if (node != nullptr && node->worldBoundingBox().containsPoint(point)) return name;
+  }
+  return "";
+}
+
+bool gateUp() {
+  const ParentalGate* gate = ParentalGate::current();
+  return gate != nullptr && gate->isUp();
+}
+
+stage::Node* gateRightAnswer() {
+  ParentalGate* gate = ParentalGate::current();
+  if (gate == nullptr || !gate->isUp()) return nullptr;
+  return gate->findDescendant("answer" + std::to_string(gate->rightSlot() + 1));
 }
 
 }  // namespace desktop

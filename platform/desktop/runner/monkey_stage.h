@@ -29,7 +29,26 @@ uint64_t stageFingerprint();
 bool holdsExitMenu(const stage::Node* node);
 // Whether the exit menu's "yes" can be touched: shown, with its centre on the screen.
 bool exitButtonOnScreen(stage::Node* scene);
+// Whether a touch at `point` lands on a "yes" that quits the game (the exit menu's, or the main
+// menu overlay's exit panel's), shown.
+bool quitsAt(stage::Node* scene, stage::Vec2 point);
 // Whether the scene's touch gate is open: "touchState" true, "touchStateParentScene" false.
 bool gateOpen();
+
+// The level-end overlay's buttons once its celebration has played and it takes touches; all null
+// while there is no such overlay on `scene`.
+struct LevelEndButtons {
+  stage::Node* replay = nullptr;
+  stage::Node* next = nullptr;
+  stage::Node* home = nullptr;
+};
+LevelEndButtons levelEndButtons(stage::Node* scene);
+// The name of the overlay button whose box holds `point` ("replay", "next", "home"), else "".
+std::string levelEndButtonAt(stage::Node* scene, stage::Vec2 point);
+
+// The grown-ups' gate's answer button that holds the right number, while a gate is up; else null.
+stage::Node* gateRightAnswer();
+// Whether a grown-ups' gate is up.
+bool gateUp();
 
 }  // namespace desktop

@@ -26,4 +26,11 @@ inline constexpr size_t kMaxScriptBytes = size_t{1} << 20;
 // file's commands with it.
 std::optional<std::vector<Command>> loadScript(const std::string& path, std::string& error);
 
+// The lines of the script file at `path` that hold a command, as written, with the lines of its
+// includes in place: loadScript's commands one to one, for a player that plays a script line by
+// line (comments and blank lines are left out). An include that cannot be read stays as its own
+// line, which is an error when played. Nullopt with `error` set when the script cannot be read.
+std::optional<std::vector<std::string>> loadScriptLines(const std::string& path,
+                                                        std::string& error);
+
 }  // namespace desktop
