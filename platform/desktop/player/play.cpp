@@ -173,12 +173,13 @@ void shapeWindow(stage::sdl::Window& window, const PlayOptions& options, bool fi
   }
   if (fixed) SDL_SetWindowResizable(w, SDL_FALSE);
   if (options.fullscreen) {
-    const stage::Size before = window.pixelSize();
-    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // The display server answers in its own time: wait a little for the new size.
-    for (int i = 0; i < 20 && window.pixelSize() == before; ++i) {
-      SDL_PumpEvents();
-      SDL_Delay(25);
+    // A borderless window over the whole display: what a window manager makes of a full-screen
+    // window, and the same without one (a bare X server ignores the full-screen request).
+    SDL_Rect display{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &display) == 0) {
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      SDL_SetWindowPosition(w, display.x, display.y);
+      SDL_SetWindowSize(w, display.w, display.h);
     }
   }
 }

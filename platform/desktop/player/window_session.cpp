@@ -161,6 +161,8 @@ class SessionWindow {
   std::deque<Input> inputs_;
 };
 
+// The run's options with every frame drawn in the window (the session keeps a reference: the
+// caller keeps them).
 RunOptions withFrames(RunOptions options, SessionWindow& window) {
   options.afterFrame = [&window] { window.frame(); };
   return options;
@@ -266,7 +268,8 @@ class Recorder {
 
 int playScriptInWindow(WindowRun& run, const std::vector<Command>& commands, double speed) {
   SessionWindow window(run, kGameFrameRate * speed, false);
-  Session session(withFrames(run.options, window), run.sink);
+  const RunOptions options = withFrames(run.options, window);
+  Session session(options, run.sink);
   window.attach(&session);
   stage::Size pixels{960, 640};
   if (!commands.empty() && commands.front().op == Op::Window) pixels = commands.front().window;
@@ -280,12 +283,12 @@ int playScriptInWindow(WindowRun& run, const std::vector<Command>& commands, dou
     session.execute(command);
   }
   if (!window.closed()) {
-    const char* how = session.exited()  ? "the game quit"
-                      : session.failed() ? "it stopped at an error (see the trace)"
-                                         : "it ran to its end";
+    const char* how = session.exited()  ? "the game quit on"
+                      : session.failed() ? "stopped at an error (see the trace) on"
+                                         : "ran to its end, at";
     std::fprintf(stderr,
-                 "nursery: the script has ended (%s, line %d): the window shows its last frame "
-                 "until it is closed\n",
+                 "nursery: the script %s line %d; the window shows its last frame until it is "
+                 "closed\n",
                  how, line);
     window.hold();
   }
@@ -294,7 +297,8 @@ int playScriptInWindow(WindowRun& run, const std::vector<Command>& commands, dou
 
 int recordInWindow(WindowRun& run, stage::Size pixels, std::FILE* script) {
   SessionWindow window(run, kGameFrameRate, true);
-  Session session(withFrames(run.options, window), run.sink);
+  const RunOptions options = withFrames(run.options, window);
+  Session session(options, run.sink);
   window.attach(&session);
   if (!session.open(pixels)) return kRunCannotStart;
   playSounds();
