@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
             {"--store", "DIR", "the settings store's folder; default: the player's own"},
             kLogOption,
             {"--shots", "DIR", "without a display: where the screenshots go (nursery-shots)"},
-            {"--screenshot-on-exit", "PNG",
-             "write the last frame shown to PNG when the game ends"},
+            {"--screenshot-on-exit", "PNG", "write the last frame shown to PNG when the game ends"},
             {"--size", "WxH|DEVICE",
              "give the game a screen of WxH pixels, or a device's: phone (2400x1080), "
              "phone-16x9 (1920x1080), tablet (2048x1536), design (960x640); the window shows it "

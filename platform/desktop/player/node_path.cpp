@@ -27,8 +27,7 @@ stage::Node* nodeUnder(stage::Vec2 design) {
 
 std::optional<std::string> scriptPathOf(const stage::Node* node) {
   std::string path;
-  for (const stage::Node* at = node; at != nullptr && at->parent() != nullptr;
-       at = at->parent()) {
+  for (const stage::Node* at = node; at != nullptr && at->parent() != nullptr; at = at->parent()) {
     if (at->name().empty()) return std::nullopt;
     path = path.empty() ? at->name() : at->name() + "/" + path;
     Target target;

@@ -58,7 +58,8 @@ void Overlay::update(double stepSeconds, double drawSeconds, stage::Vec2 pointer
 
   const std::optional<std::string> path = scriptPathOf(nodeUnder(pointer));
   const std::string target = path ? *path : pointText(pointer);
-  if (log_ && target != target_) std::fprintf(stderr, "[overlay] under the pointer: %s\n", target.c_str());
+  if (log_ && target != target_)
+    std::fprintf(stderr, "[overlay] under the pointer: %s\n", target.c_str());
   target_ = target;
   char figures[96];
   std::snprintf(figures, sizeof figures, "step %.2f ms  draw %.2f ms", step, draw);

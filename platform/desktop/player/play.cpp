@@ -19,8 +19,8 @@
 #include "player/window_view.h"
 #include "runner/runner.h"
 #include "runner/script.h"
-#include "runner/trace.h"
 #include "runner/settings_open.h"
+#include "runner/trace.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
 #include "shots/shots.h"
@@ -252,11 +252,6 @@ int playInWindow(stage::sdl::Window& window, WindowView& view, Overlay& overlay,
   return 0;
 }
 
-class NullSink : public TraceSink {
- public:
-  void write(const TraceEvent&) override {}
-};
-
 // The trace of a session in the window: to --trace FILE, to standard output for a script (as
 // nursery run writes it), nowhere for a recording without --trace.
 class SessionTrace {
@@ -273,7 +268,7 @@ class SessionTrace {
     } else if (!options.script.empty()) {
       sink_ = std::make_unique<JsonLinesSink>(stdout);
     } else {
-      sink_ = std::make_unique<NullSink>();
+      sink_ = std::make_unique<FanOutSink>();  // to no one
     }
     return true;
   }

@@ -283,7 +283,7 @@ int playScriptInWindow(WindowRun& run, const std::vector<Command>& commands, dou
     session.execute(command);
   }
   if (!window.closed()) {
-    const char* how = session.exited()  ? "the game quit on"
+    const char* how = session.exited()   ? "the game quit on"
                       : session.failed() ? "stopped at an error (see the trace) on"
                                          : "ran to its end, at";
     std::fprintf(stderr,
