@@ -91,6 +91,10 @@ TEST_F(PlayerOnTheStage, EveryChosenSceneIsBuiltAsTheClassTheTraceNames) {
     ASSERT_NE(scene, nullptr) << choice.name;
     EXPECT_EQ(scene->contentTypeName(), choice.className) << choice.name;
   }
+  EXPECT_EQ(desktop::findSceneChoice("1")->className, std::string("GamePlaySceneSpa"));
+  EXPECT_EQ(desktop::findSceneChoice("7")->className, std::string("GamePlaySceneSelection"));
+  EXPECT_EQ(desktop::findSceneChoice("0"), nullptr);  // the menu has no number
+  EXPECT_EQ(desktop::findSceneChoice("8"), nullptr);
   EXPECT_EQ(desktop::findSceneChoice("Policy"), nullptr);
   EXPECT_EQ(desktop::findSceneChoice("spa "), nullptr);
 }

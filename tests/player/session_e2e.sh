@@ -7,7 +7,7 @@
 # - a scenario played in the window at four times the speed (--script, --speed) writes the trace
 #   `nursery run` writes, and so does one that stops at a script error (status 2); the window then
 #   holds its last frame and the console says so;
-# - --scene starts at the spa after the launch's set-up and says so; F3 names the node under the
+# - --scene 1 starts at the spa after the launch's set-up and says so; F3 names the node under the
 #   pointer as a script names it, on the console (--log) and in the window's title;
 # - --fullscreen fills the screen;
 # - options that do not go together are refused with the usage status.
@@ -90,7 +90,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
 
   # 3. Straight to the spa, the overlay naming what is under the pointer.
-  SDL_AUDIODRIVER=dummy "$nursery" play --scene spa --log --store "$work/store" 2> "$work/scene-console.txt" &
+  SDL_AUDIODRIVER=dummy "$nursery" play --scene 1 --log --store "$work/store" 2> "$work/scene-console.txt" &
   pid=$!
   find_window || { kill $pid; exit 1; }
   sleep 1

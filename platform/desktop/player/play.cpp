@@ -220,13 +220,15 @@ int playInWindow(stage::sdl::Window& window, WindowView& view, Overlay& overlay,
   }
   if (options.scene) {
     const SceneChoice* choice = options.scene;
-    AppDelegate::setFirstSceneFactory([choice] { return createChosenScene(*choice); });
-    std::fprintf(stderr,
-                 "nursery: starting at %s after the launch's set-up, for development: the boot "
-                 "scene, the splash and the scenes before it did not run\n",
-                 choice->className);
+    AppDelegate::setFirstSceneFactory([choice] {
+      std::shared_ptr<stage::Scene> scene = createChosenScene(*choice);
+      std::fprintf(stderr,
+                   "nursery: starting at %s after the launch's set-up, for development: the boot "
+                   "scene, the splash and the scenes before it did not run\n",
+                   scene ? scene->contentTypeName().c_str() : choice->className);
+      return scene;
+    });
   }
-
   setWindowSizeInPixels(screen ? *screen : window.pixelSize());
   app.applicationDidFinishLaunching();
   AppDelegate::setFirstSceneFactory({});

@@ -1,5 +1,7 @@
 #include "player/scene_choice.h"
 
+#include <string>
+
 #include "shared/scene_table.h"
 #include "stage/scene.h"
 
@@ -7,7 +9,10 @@ namespace desktop {
 
 const SceneChoice* findSceneChoice(const std::string& name) {
   for (const SceneChoice& choice : kSceneChoices) {
-    if (name == choice.name || name == choice.className) return &choice;
+    if (name == choice.name || name == choice.className ||
+        (choice.number > 0 && name == std::to_string(choice.number))) {
+      return &choice;
+    }
   }
   return nullptr;
 }

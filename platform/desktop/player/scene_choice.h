@@ -1,5 +1,6 @@
 // The scenes `nursery play --scene NAME` can start at: every scene of the game's scene table,
-// by a short name or by the name the trace gives it (its layer's class).
+// by a short name, by the name the trace gives it (its layer's class) or by its number (the
+// activities 1 to 6, 7 the hub): whatever class the table's slot holds.
 #pragma once
 
 #include <memory>
@@ -28,7 +29,7 @@ inline constexpr SceneChoice kSceneChoices[] = {
     {"arts-crafts", "GamePlaySceneArtsCrafts", 6},
 };
 
-// The choice named `name` (short or class name), or null.
+// The choice named `name` (short name, class name or number), or null.
 const SceneChoice* findSceneChoice(const std::string& name);
 // "menu, hub, spa, ...".
 std::string sceneChoiceNames();
