@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
             {"--fullscreen", nullptr, "fill the screen (the game's screen stretched to it)"},
             {"--scene", "NAME",
              "start at a scene after the launch's set-up, for development: menu, hub, spa, "
-             "room-cleaning, festival, eating, play-time, arts-crafts, the trace's names, or an activity's "
+             "room-cleaning, festival, eating, play-time, arts-crafts, the trace's names, or an "
+             "activity's "
              "number (1 to 6; 7 the hub)"},
             {"--script", "FILE",
              "play the runner script FILE in the window, to watch it (the trace goes to standard "

@@ -29,12 +29,22 @@ TEST(PlayerScreenSize, SizesAndDevicesAreReadAndTheRestRefused) {
     const char* text;
     float width, height;  // 0: refused
   } cases[] = {
-      {"phone", 2400, 1080},  {"tablet", 2048, 1536}, {"phone-16x9", 1920, 1080},
-      {"design", 960, 640},   {"1280x720", 1280, 720}, {"1X1", 1, 1},
+      {"phone", 2400, 1080},
+      {"tablet", 2048, 1536},
+      {"phone-16x9", 1920, 1080},
+      {"design", 960, 640},
+      {"1280x720", 1280, 720},
+      {"1X1", 1, 1},
       {"16384x16384", 16384, 16384},
-      {"0x640", 0, 0},        {"16385x10", 0, 0},      {"12x", 0, 0},
-      {"x12", 0, 0},          {"12x12x", 0, 0},        {"+5x5", 0, 0},
-      {" 5x5", 0, 0},         {"5.5x5", 0, 0},         {"Phone", 0, 0},
+      {"0x640", 0, 0},
+      {"16385x10", 0, 0},
+      {"12x", 0, 0},
+      {"x12", 0, 0},
+      {"12x12x", 0, 0},
+      {"+5x5", 0, 0},
+      {" 5x5", 0, 0},
+      {"5.5x5", 0, 0},
+      {"Phone", 0, 0},
       {"", 0, 0},
   };
   for (const auto& c : cases) {
@@ -155,7 +165,7 @@ TEST(PlayerNodePath, TheShortestPathThatFindsTheNodeItselfOrNone) {
   stage.run(scene);
   stage.step();
 
-  EXPECT_EQ(desktop::scriptPathOf(first), "button");   // found first, depth-first
+  EXPECT_EQ(desktop::scriptPathOf(first), "button");  // found first, depth-first
   EXPECT_EQ(desktop::scriptPathOf(second), "box/button");
   EXPECT_EQ(desktop::scriptPathOf(box), "box");
   EXPECT_EQ(desktop::scriptPathOf(underNameless), "deep");
