@@ -22,14 +22,19 @@ int scaleFor(int width) {
 
 }  // namespace
 
-stage::Vec2 pointerInDesign(SDL_Window* window) {
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetMouseState(&x, &y);
+stage::Vec2 windowToDesign(SDL_Window* window, int x, int y) {
+  int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   const stage::Size view = stage::runner().windowSize();
   if (w <= 0 || h <= 0) return {};
   return stage::runner().viewToGL({static_cast<float>(x) * view.width / static_cast<float>(w),
                                    static_cast<float>(y) * view.height / static_cast<float>(h)});
+}
+
+stage::Vec2 pointerInDesign(SDL_Window* window) {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  return windowToDesign(window, x, y);
 }
 
 Overlay::Overlay(SDL_Window* window, bool log)

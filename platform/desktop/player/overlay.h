@@ -44,7 +44,10 @@ class Overlay {
   Uint32 titleAt_ = 0;
 };
 
-// Where the mouse pointer is, in design units, for a window showing the runner's view.
+// A point of the window (screen units, y down) in design units: through the runner's view pixels,
+// as a finger's touch goes.
+stage::Vec2 windowToDesign(SDL_Window* window, int x, int y);
+// Where the mouse pointer is, in design units.
 stage::Vec2 pointerInDesign(SDL_Window* window);
 
 }  // namespace desktop

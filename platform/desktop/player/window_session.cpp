@@ -138,15 +138,7 @@ class SessionWindow {
     }
   }
 
-  // Window coordinates (screen units) → the runner's view pixels → design units.
-  stage::Vec2 designOf(int x, int y) const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(run_.window.sdlWindow(), &w, &h);
-    const stage::Size view = stage::runner().windowSize();
-    if (w <= 0 || h <= 0) return {};
-    return stage::runner().viewToGL({static_cast<float>(x) * view.width / static_cast<float>(w),
-                                     static_cast<float>(y) * view.height / static_cast<float>(h)});
-  }
+  stage::Vec2 designOf(int x, int y) const { return windowToDesign(run_.window.sdlWindow(), x, y); }
 
   WindowRun& run_;
   Session* session_ = nullptr;
@@ -307,7 +299,15 @@ int recordInWindow(WindowRun& run, stage::Size pixels, std::FILE* script) {
   recorder.play("window " + std::to_string(static_cast<int>(pixels.width)) + " " +
                 std::to_string(static_cast<int>(pixels.height)));
   for (const stage::SettingEntry& entry : stage::settings().all()) {
-    recorder.play(settingLine(entry));
+    const std::string line = settingLine(entry);
+    if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+      std::fprintf(stderr,
+                   "nursery: the store's \"%s\" holds a line end: the script cannot set it, "
+                   "and its replay may differ\n",
+                   entry.key.c_str());
+      continue;
+    }
+    recorder.play(line);
   }
   window.pump();
   while (!window.closed() && !session.stopped()) {
