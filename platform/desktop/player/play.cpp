@@ -68,6 +68,23 @@ struct PlayOptions {
 
 constexpr double kMaxSpeed = 100.0;
 
+// What is wrong with the options given together, or "".
+std::string conflictOf(const CommandLine& line, const PlayOptions& options) {
+  const bool script = line.has("--script"), record = line.has("--record");
+  if (script && record) return "--script and --record cannot be given together";
+  if (line.has("--speed") && !script) return "--speed needs --script";
+  if (line.has(kTraceOption.name) && !script && !record) {
+    return "--trace needs --script or --record";
+  }
+  if (options.scene && (script || record)) {
+    return "--scene cannot be given with --script or --record: a script starts at the launch";
+  }
+  if (options.screen && script) {
+    return "--size cannot be given with --script: the script's window command sets the size";
+  }
+  return "";
+}
+
 // Reads the command line; false after a message (the status is then the usage error's).
 bool readOptions(const CommandLine& line, PlayOptions& options) {
   options.assets = line.value(kAssetsOption.name, defaultAssetDir());
@@ -88,7 +105,7 @@ bool readOptions(const CommandLine& line, PlayOptions& options) {
     options.scene = findSceneChoice(line.value("--scene"));
     if (!options.scene) {
       error = "--scene: no scene \"" + line.value("--scene") + "\" (" + sceneChoiceNames() +
-              ", or the name a trace gives it)";
+              ", the name a trace gives it, or an activity's number, 1 to 6, 7 the hub)";
     }
   }
   if (error.empty() && line.has("--speed")) {
@@ -99,19 +116,7 @@ bool readOptions(const CommandLine& line, PlayOptions& options) {
       error = "--speed: \"" + text + "\" is not a number above 0 and up to 100";
     }
   }
-  const bool script = line.has("--script"), record = line.has("--record");
-  if (!error.empty()) {
-  } else if (script && record) {
-    error = "--script and --record cannot be given together";
-  } else if (line.has("--speed") && !script) {
-    error = "--speed needs --script";
-  } else if (line.has(kTraceOption.name) && !script && !record) {
-    error = "--trace needs --script or --record";
-  } else if (options.scene && (script || record)) {
-    error = "--scene cannot be given with --script or --record: a script starts at the launch";
-  } else if (options.screen && script) {
-    error = "--size cannot be given with --script: the script's window command sets the size";
-  }
+  if (error.empty()) error = conflictOf(line, options);
   if (error.empty()) return true;
   std::fprintf(stderr, "nursery play: %s\n", error.c_str());
   return false;
