@@ -20,9 +20,10 @@ namespace desktop {
 namespace {
 
 constexpr double kGameFrameRate = 30.0;
-// The most a node under the finger may cover to be touched by its path (design units²): a
-// button, a tool, a baby; not a backdrop, whose centre may be far from the finger.
-constexpr float kNamedNodeArea = 0.1f * 960.0f * 640.0f;
+// The widest and tallest a node under the finger may be to be touched by its path (design
+// units): a button, a tool, a house; not a backdrop or a band, whose centre may be far from the
+// finger.
+constexpr float kNamedNodeSide = 240.0f;
 
 // The game's sounds, through the sound device when there is one.
 void playSounds() {
@@ -241,7 +242,7 @@ class Recorder {
     if (node != nullptr) {
       const stage::Rect box = node->worldBoundingBox();
       const std::optional<std::string> path = scriptPathOf(node);
-      if (path && box.size.width * box.size.height <= kNamedNodeArea &&
+      if (path && box.size.width <= kNamedNodeSide && box.size.height <= kNamedNodeSide &&
           nodeUnder(box.center()) == node) {
         return *path;
       }

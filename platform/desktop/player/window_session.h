@@ -41,10 +41,11 @@ int playScriptInWindow(WindowRun& run, const std::vector<Command>& commands, dou
 // keys (Escape = back, Backspace = key 7), until the window is closed or the game ends, and writes
 // every command it plays to `script` as it goes (flushed line by line): a window command, set
 // commands for what the store held, then the touches (a tap or a touch's start by the node path
-// of a small node under the finger, which it then touches at the node's centre as the replay
-// will; by design coordinates otherwise), keys and frames. At most one touch or key a frame:
-// what comes faster waits for the next frame (moves between two frames are one move). Leaving
-// the window does not pause the game. Returns the run's exit status.
+// of a small node under the finger (a button, a tool; at most 240 design units each way), which it
+// then touches at the node's centre as the replay will; by design coordinates otherwise), keys and
+// frames. At most one touch or key a frame: what comes faster waits for the next frame (moves
+// between two frames are one move). Leaving the window does not pause the game. Returns the run's
+// exit status.
 int recordInWindow(WindowRun& run, stage::Size pixels, std::FILE* script);
 
 }  // namespace desktop
