@@ -26,14 +26,32 @@ int main(int argc, char** argv) {
       {
 #ifdef NURSERY_HAS_PLAYER
           {"play",
-           "the game in a window; without a display, the demo headless with its screenshots",
+           "the game in a window (F3: the frame's step and draw time and the node under the "
+           "pointer); without a display, the demo headless with its screenshots",
            {},
            {kAssetsOption,
             {"--store", "DIR", "the settings store's folder; default: the player's own"},
             kLogOption,
             {"--shots", "DIR", "without a display: where the screenshots go (nursery-shots)"},
-            {"--screenshot-on-exit", "PNG",
-             "write the last frame shown to PNG when the game ends"}},
+            {"--screenshot-on-exit", "PNG", "write the last frame shown to PNG when the game ends"},
+            {"--size", "WxH|DEVICE",
+             "give the game a screen of WxH pixels, or a device's: phone (2400x1080), "
+             "phone-16x9 (1920x1080), tablet (2048x1536), design (960x640); the window shows it "
+             "at its shape, fitted to the desktop"},
+            {"--fullscreen", nullptr, "fill the screen (the game's screen stretched to it)"},
+            {"--scene", "NAME",
+             "start at a scene after the launch's set-up, for development: menu, hub, spa, "
+             "room-cleaning, festival, eating, play-time, arts-crafts, the trace's names, or an "
+             "activity's "
+             "number (1 to 6; 7 the hub)"},
+            {"--script", "FILE",
+             "play the runner script FILE in the window, to watch it (the trace goes to standard "
+             "output); the window holds its last frame until closed"},
+            {"--speed", "X", "with --script: X times the game's speed (default 1, up to 100)"},
+            {"--record", "FILE",
+             "write the session as a runner script that nursery run replays to the same trace "
+             "(the game starts from a fresh store unless --store is given)"},
+            {"--trace", "FILE", "with --script or --record: write the session's trace to FILE"}},
            playCommand},
 #endif
           {"run",

@@ -22,6 +22,18 @@ int side(float pixels) {
 
 #ifdef NURSERY_WINDOW_GLES2
 
+// Each box is a clear of its scissor rectangle (GL's rows go up).
+void drawBoxes(const std::vector<OverlayBox>& boxes, int height) {
+  if (boxes.empty()) return;
+  glEnable(GL_SCISSOR_TEST);
+  for (const OverlayBox& box : boxes) {
+    glScissor(box.x, height - box.y - box.h, box.w, box.h);
+    glClearColor(box.r / 255.0f, box.g / 255.0f, box.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
 std::string glText(GLenum name) {
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
   return text ? text : "?";
@@ -42,6 +54,7 @@ class GlesView : public WindowView {
     renderer_.draw(stage::runner());
     // Read back before the swap: the back buffer is undefined afterwards.
     if (keep_) last_ = stage::gles2::readFramebuffer(w, h);
+    if (overlay_) drawBoxes(*overlay_, h);
     window_.swapBuffers();
     renderer_.frameShown();
   }
@@ -97,6 +110,12 @@ class SurfaceView : public WindowView {
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, canvas.pixels, canvas.pitch * 4,
                       surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (overlay_) {
+      for (const OverlayBox& box : *overlay_) {
+        const SDL_Rect rect{box.x, box.y, box.w, box.h};
+        SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, box.r, box.g, box.b));
+      }
+    }
     window_.updateSurface();
   }
 

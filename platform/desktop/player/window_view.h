@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "player/overlay_boxes.h"
 #include "sdl_window.h"
 #include "stage/image.h"
 
@@ -36,10 +38,15 @@ class WindowView {
   const std::string& description() const { return description_; }
   // Whether the frames are drawn by the GLES2 renderer.
   virtual bool gles() const = 0;
+  // Boxes drawn over every frame present() shows, after the frame is kept for lastFrame(), so
+  // that the developer's overlay is never in a screenshot. Null (the default): none. `boxes`
+  // must outlive its use.
+  void setOverlay(const std::vector<OverlayBox>* boxes) { overlay_ = boxes; }
 
  protected:
   WindowView() = default;
   std::string description_;
+  const std::vector<OverlayBox>* overlay_ = nullptr;
 };
 
 }  // namespace desktop

@@ -71,16 +71,6 @@ constexpr int64_t kMaxVisitEvents = 6000;
 constexpr int kWindows[][2] = {{960, 640}, {1280, 720},  {2400, 1080},
                                {800, 480}, {2048, 1536}, {1920, 1200}};
 
-std::string settingLine(const stage::SettingEntry& entry) {
-  if (const bool* b = std::get_if<bool>(&entry.value)) {
-    return "set " + entry.key + " bool " + (*b ? "true" : "false");
-  }
-  if (const int32_t* i = std::get_if<int32_t>(&entry.value)) {
-    return "set " + entry.key + " int " + std::to_string(*i);
-  }
-  return "set " + entry.key + " string " + std::get<std::string>(entry.value);
-}
-
 // A script line can hold any byte but a line end (and a "\r" before it would be dropped).
 bool fitsOnALine(const std::string& text) {
   return text.find_first_of("\r\n") == std::string::npos && text.find('\0') == std::string::npos;

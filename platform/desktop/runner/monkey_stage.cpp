@@ -26,6 +26,16 @@ std::string pointText(stage::Vec2 p) {
   return text;
 }
 
+std::string settingLine(const stage::SettingEntry& entry) {
+  if (const bool* b = std::get_if<bool>(&entry.value)) {
+    return "set " + entry.key + " bool " + (*b ? "true" : "false");
+  }
+  if (const int32_t* i = std::get_if<int32_t>(&entry.value)) {
+    return "set " + entry.key + " int " + std::to_string(*i);
+  }
+  return "set " + entry.key + " string " + std::get<std::string>(entry.value);
+}
+
 stage::Vec2 clampToScreen(stage::Vec2 p) {
   return {std::clamp(p.x, 0.0f, kMonkeyWidth - 0.01f),
           std::clamp(p.y, 0.0f, kMonkeyHeight - 0.01f)};

@@ -1,10 +1,12 @@
-// What the monkey reads off the stage, and how it writes points.
+// What the monkey reads off the stage, and how it writes points and settings (the desktop
+// player's recorder writes them the same way).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "stage/geometry.h"
+#include "stage/settings_store.h"
 
 namespace stage {
 class Node;
@@ -17,6 +19,8 @@ inline constexpr float kMonkeyHeight = 640.0f;
 
 // "X,Y" with two decimals: what the script holds, so the run and its replay touch one point.
 std::string pointText(stage::Vec2 p);
+// The set command that writes `entry` back.
+std::string settingLine(const stage::SettingEntry& entry);
 // Within the design area (a real finger cannot leave the window).
 stage::Vec2 clampToScreen(stage::Vec2 p);
 

@@ -110,7 +110,11 @@ class Session::Impl {
   void execute(const Command& command);
   int finish();
 
-  bool stopped() const { return exited_ || failed_; }
+  bool stopped() const { return exited_ || failed_ || interrupted_; }
+  void interrupt() {
+    interrupted_ = true;
+    trace_.close();
+  }
   bool exited() const { return exited_; }
   bool failed() const { return failed_; }
   bool launched() const { return launched_; }
@@ -151,6 +155,7 @@ class Session::Impl {
   bool launched_ = false;
   bool exited_ = false;
   bool failed_ = false;
+  bool interrupted_ = false;
   bool touching_ = false;
   bool opened_ = false;
   bool finished_ = false;
@@ -524,6 +529,9 @@ void Session::execute(const Command& command) {
 }
 int Session::finish() {
   return impl_->finish();
+}
+void Session::interrupt() {
+  impl_->interrupt();
 }
 bool Session::stopped() const {
   return impl_->stopped();

@@ -59,6 +59,10 @@ class Session {
   void execute(const Command& command);
   // Launches the game if no command did, tears the stage down and returns the exit status.
   int finish();
+  // Stops the run where it is, as if its script ended there (a window closed while a script
+  // plays in it): the command under way steps no further frame, nothing more is traced, and
+  // finish() launches nothing and returns the status the run had.
+  void interrupt();
 
   bool stopped() const;  // the game quit or the run failed
   bool exited() const;   // the game quit
