@@ -30,6 +30,9 @@ constexpr size_t kMaxNestedFiles = 64;
 
 std::atomic<uint64_t> g_lastSerial{0};
 
+// Counts the times the parse cache was emptied; guarded by cacheMutex().
+uint64_t g_cacheGeneration = 0;
+
 std::mutex& cacheMutex() {
   static std::mutex m;
   return m;
@@ -140,12 +143,68 @@ bool readTree(const std::string& file, std::vector<std::string>& stack, SceneMap
   return true;
 }
 
-SceneFileResult readWithNested(const std::string& file, SceneMap& known) {
+// A file whose nested files were all read and whose tracks checked out against them: every file
+// of its tree by name (the file itself included), with the path each name resolved to then.
+struct CheckedTree {
+  SceneMap known;
+  std::vector<std::pair<std::string, std::string>> paths;
+};
+
+// Keyed by the resolved path of the tree's outermost file; emptied with the parse cache.
+std::unordered_map<std::string, std::shared_ptr<const CheckedTree>>& checkedTrees() {
+  static std::unordered_map<std::string, std::shared_ptr<const CheckedTree>> c;
+  return c;
+}
+
+// The checked tree of the file at `path`, if one was kept and every name in it still resolves
+// to the file it was checked with (the search paths may have changed since).
+std::shared_ptr<const CheckedTree> checkedTree(const std::string& path) {
+  std::shared_ptr<const CheckedTree> tree;
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto it = checkedTrees().find(path);
+    if (it == checkedTrees().end()) return nullptr;
+    tree = it->second;
+  }
+  for (const auto& [name, resolved] : tree->paths) {
+    if (files().resolve(name) != resolved) return nullptr;
+  }
+  return tree;
+}
+
+// Keeps `tree` as the checked tree of the file at `path`, with the path each of its names
+// resolves to now, unless the parse cache was emptied since `generation`.
+void keepCheckedTree(const std::string& path, const std::shared_ptr<CheckedTree>& tree,
+                     uint64_t generation) {
+  for (const auto& entry : tree->known) {
+    std::string resolved = files().resolve(entry.first);
+    if (resolved.empty()) return;  // gone meanwhile: checked again next time
+    tree->paths.emplace_back(entry.first, std::move(resolved));
+  }
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  if (generation == g_cacheGeneration) checkedTrees()[path] = tree;
+}
+
+// `file` and its nested files, checked, into `tree`. A tree that checked out before is not
+// checked again while its names resolve to the same files.
+SceneFileResult readWithNested(const std::string& file, std::shared_ptr<const CheckedTree>& tree) {
   SceneFileResult result;
-  std::vector<std::string> stack;
-  if (!readTree(file, stack, known, result.error)) return result;
+  const std::string path = files().resolve(file);
+  tree = path.empty() ? nullptr : checkedTree(path);
+  if (!tree) {
+    uint64_t generation = 0;
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex());
+      generation = g_cacheGeneration;
+    }
+    auto read = std::make_shared<CheckedTree>();
+    std::vector<std::string> stack;
+    if (!readTree(file, stack, read->known, result.error)) return result;
+    if (!path.empty()) keepCheckedTree(path, read, generation);
+    tree = std::move(read);
+  }
   result.ok = true;
-  result.scene = known[file];
+  result.scene = tree->known.at(file);
   return result;
 }
 
@@ -298,15 +357,15 @@ class Builder {
 }  // namespace
 
 SceneFileResult readSceneFile(const std::string& file) {
-  SceneMap known;
-  return readWithNested(file, known);
+  std::shared_ptr<const CheckedTree> tree;
+  return readWithNested(file, tree);
 }
 
 SceneFileResult checkSceneFile(const std::string& file) {
-  SceneMap known;
-  SceneFileResult result = readWithNested(file, known);
+  std::shared_ptr<const CheckedTree> tree;
+  SceneFileResult result = readWithNested(file, tree);
   if (!result.ok) return result;
-  for (const auto& [name, scene] : known) {
+  for (const auto& [name, scene] : tree->known) {
     if (!checkContent(name, *scene, result.error)) {
       result.ok = false;
       result.scene.reset();
@@ -317,13 +376,13 @@ SceneFileResult checkSceneFile(const std::string& file) {
 }
 
 std::shared_ptr<Node> loadSceneFile(const std::string& file) {
-  SceneMap known;
-  SceneFileResult read = readWithNested(file, known);
+  std::shared_ptr<const CheckedTree> tree;
+  SceneFileResult read = readWithNested(file, tree);
   if (!read.ok) {
     reportContentError(read.error);
     return nullptr;
   }
-  Builder builder(known);
+  Builder builder(tree->known);
   Node::Ptr root = builder.tree(file);
   if (!root) {
     reportContentError(builder.error);
@@ -384,6 +443,8 @@ bool SlicedSceneFile::step() {
 void clearSceneFileCache() {
   std::lock_guard<std::mutex> lock(cacheMutex());
   cache().clear();
+  checkedTrees().clear();
+  ++g_cacheGeneration;
 }
 
 }  // namespace stage
