@@ -620,8 +620,9 @@ bool checkTrackTargets(const SceneFileDef& scene, const std::string& file,
       begin = end + 1;
     }
     if (known && track.property == TrackProperty::Picture && node.kind() != NodeKind::Sprite) {
-      error = fileError(file, "member '" + where() + ".property': picture tracks need a sprite, \"" +
-                                  track.node + "\" is a " + kindName(node.kind()));
+      error =
+          fileError(file, "member '" + where() + ".property': picture tracks need a sprite, \"" +
+                              track.node + "\" is a " + kindName(node.kind()));
       return false;
     }
   }
