@@ -17,6 +17,11 @@ std::string trimTrailingSlashes(std::string path) {
   return path;
 }
 
+bool endsWithPng(const std::string& name) {
+  static const std::string png = ".png";
+  return name.size() > png.size() && name.compare(name.size() - png.size(), png.size(), png) == 0;
+}
+
 bool isRegularFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -175,6 +180,11 @@ std::string FileSearch::underRoot(const std::string& path) const {
   return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : "";
 }
 
+std::string FileSearch::indexed(const PictureIndex& index, const std::string& relative) const {
+  if (const std::string* shared = index.sharedFile(relative)) return joinRoot(*shared);
+  return index.find(relative) ? joinRoot(relative) : std::string();
+}
+
 std::string FileSearch::resolve(const std::string& name) const {
   if (!isSafeName(name)) {
     logf("files", "refused file name '%s': it leaves the asset root", printable(name).c_str());
@@ -186,6 +196,18 @@ std::string FileSearch::resolve(const std::string& name) const {
   auto cached = cache_.find(name);
   if (cached != cache_.end()) return cached->second;
 
+  // A picture the pack's index lists at one of the places is found there without asking the
+  // source (each probe is a stat, or on a phone a call into the packaged assets).
+  if (endsWithPng(name)) {
+    const PictureIndex& index = pictureIndexLocked();
+    if (index.size() > 0) {
+      std::string found = indexed(index, name);
+      for (size_t i = 0; found.empty() && i < searchPaths_.size(); ++i) {
+        found = indexed(index, searchPaths_[i] + "/" + name);
+      }
+      if (!found.empty()) return cache_.emplace(name, found).first->second;
+    }
+  }
   // A file of its own under the name, else the file the name shares; the index is read only when
   // the first place misses.
   auto probe = [&](const std::string& relative) -> std::string {

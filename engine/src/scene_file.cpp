@@ -30,6 +30,9 @@ constexpr size_t kMaxNestedFiles = 64;
 
 std::atomic<uint64_t> g_lastSerial{0};
 
+// Counts the times the parse cache was emptied; guarded by cacheMutex().
+uint64_t g_cacheGeneration = 0;
+
 std::mutex& cacheMutex() {
   static std::mutex m;
   return m;
@@ -83,15 +86,33 @@ SceneFileResult parsedFile(const std::string& file, size_t maxBytes = SIZE_MAX) 
   return result;
 }
 
-// Calls `visit(def, where)` for `def` and every node below it, parents first; stops at the
-// first false.
-bool walk(const NodeDef& def, const std::string& where,
-          const std::function<bool(const NodeDef&, const std::string&)>& visit) {
-  if (!visit(def, where)) return false;
+// Where a node is in its file ("root.children[2].children[0]"), from the child indices that lead
+// to it.
+std::string whereOf(const std::vector<size_t>& trail) {
+  std::string where = "root";
+  for (size_t i : trail) where += ".children[" + std::to_string(i) + "]";
+  return where;
+}
+
+// Calls `visit(def, trail)` for `def` and every node below it, parents first, `trail` holding the
+// child indices from the root (whereOf names the place; it is built only when needed); stops at
+// the first false.
+bool walk(const NodeDef& def, std::vector<size_t>& trail,
+          const std::function<bool(const NodeDef&, const std::vector<size_t>&)>& visit) {
+  if (!visit(def, trail)) return false;
   for (size_t i = 0; i < def.children.size(); ++i) {
-    if (!walk(def.children[i], where + ".children[" + std::to_string(i) + "]", visit)) return false;
+    trail.push_back(i);
+    const bool ok = walk(def.children[i], trail, visit);
+    trail.pop_back();
+    if (!ok) return false;
   }
   return true;
+}
+
+bool walk(const NodeDef& root,
+          const std::function<bool(const NodeDef&, const std::vector<size_t>&)>& visit) {
+  std::vector<size_t> trail;
+  return walk(root, trail, visit);
 }
 
 // Reads `file` and, depth first, every nested file it uses, into `known` (by file name). A file
@@ -111,20 +132,20 @@ bool readTree(const std::string& file, std::vector<std::string>& stack, SceneMap
   }
   stack.push_back(file);
   const bool nestedOk =
-      walk(parsed.scene->root, "root", [&](const NodeDef& d, const std::string& where) {
+      walk(parsed.scene->root, [&](const NodeDef& d, const std::vector<size_t>& trail) {
         if (d.kind != NodeKind::File) return true;
-        const std::string at = "member '" + where + ".file': ";
+        auto at = [&] { return "member '" + whereOf(trail) + ".file': "; };
         auto loop = std::find(stack.begin(), stack.end(), d.file);
         if (loop != stack.end()) {
           std::string chain;
           for (auto it = loop; it != stack.end(); ++it) chain += *it + " -> ";
-          error = fileError(file, at + "nested scene files form a cycle: " + chain + d.file);
+          error = fileError(file, at() + "nested scene files form a cycle: " + chain + d.file);
           return false;
         }
         if (known.count(d.file)) return true;
         std::string inner;
         if (!readTree(d.file, stack, known, inner)) {
-          error = fileError(file, at + inner);
+          error = fileError(file, at() + inner);
           return false;
         }
         return true;
@@ -140,12 +161,68 @@ bool readTree(const std::string& file, std::vector<std::string>& stack, SceneMap
   return true;
 }
 
-SceneFileResult readWithNested(const std::string& file, SceneMap& known) {
+// A file whose nested files were all read and whose tracks checked out against them: every file
+// of its tree by name (the file itself included), with the path each name resolved to then.
+struct CheckedTree {
+  SceneMap known;
+  std::vector<std::pair<std::string, std::string>> paths;
+};
+
+// Keyed by the resolved path of the tree's outermost file; emptied with the parse cache.
+std::unordered_map<std::string, std::shared_ptr<const CheckedTree>>& checkedTrees() {
+  static std::unordered_map<std::string, std::shared_ptr<const CheckedTree>> c;
+  return c;
+}
+
+// The checked tree of the file at `path`, if one was kept and every name in it still resolves
+// to the file it was checked with (the search paths may have changed since).
+std::shared_ptr<const CheckedTree> checkedTree(const std::string& path) {
+  std::shared_ptr<const CheckedTree> tree;
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto it = checkedTrees().find(path);
+    if (it == checkedTrees().end()) return nullptr;
+    tree = it->second;
+  }
+  for (const auto& [name, resolved] : tree->paths) {
+    if (files().resolve(name) != resolved) return nullptr;
+  }
+  return tree;
+}
+
+// Keeps `tree` as the checked tree of the file at `path`, with the path each of its names
+// resolves to now, unless the parse cache was emptied since `generation`.
+void keepCheckedTree(const std::string& path, const std::shared_ptr<CheckedTree>& tree,
+                     uint64_t generation) {
+  for (const auto& entry : tree->known) {
+    std::string resolved = files().resolve(entry.first);
+    if (resolved.empty()) return;  // gone meanwhile: checked again next time
+    tree->paths.emplace_back(entry.first, std::move(resolved));
+  }
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  if (generation == g_cacheGeneration) checkedTrees()[path] = tree;
+}
+
+// `file` and its nested files, checked, into `tree`. A tree that checked out before is not
+// checked again while its names resolve to the same files.
+SceneFileResult readWithNested(const std::string& file, std::shared_ptr<const CheckedTree>& tree) {
   SceneFileResult result;
-  std::vector<std::string> stack;
-  if (!readTree(file, stack, known, result.error)) return result;
+  const std::string path = files().resolve(file);
+  tree = path.empty() ? nullptr : checkedTree(path);
+  if (!tree) {
+    uint64_t generation = 0;
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex());
+      generation = g_cacheGeneration;
+    }
+    auto read = std::make_shared<CheckedTree>();
+    std::vector<std::string> stack;
+    if (!readTree(file, stack, read->known, result.error)) return result;
+    if (!path.empty()) keepCheckedTree(path, read, generation);
+    tree = std::move(read);
+  }
   result.ok = true;
-  result.scene = known[file];
+  result.scene = tree->known.at(file);
   return result;
 }
 
@@ -178,15 +255,15 @@ std::string checkParticleFile(const std::string& particleFile) {
 
 // The content one file uses directly (its nested files are checked on their own).
 bool checkContent(const std::string& file, const SceneFileDef& scene, std::string& error) {
-  const bool nodesOk = walk(scene.root, "root", [&](const NodeDef& d, const std::string& where) {
+  const bool nodesOk = walk(scene.root, [&](const NodeDef& d, const std::vector<size_t>& trail) {
     std::string problem;
     std::string member;
     if (d.kind == NodeKind::Sprite && !d.picture.empty()) {
       problem = checkPicture(d.picture);
-      member = where + ".picture";
+      member = whereOf(trail) + ".picture";
     } else if (d.kind == NodeKind::Emitter) {
       problem = checkParticleFile(d.file);
-      member = where + ".file";
+      member = whereOf(trail) + ".file";
     }
     if (problem.empty()) return true;
     error = fileError(file, "member '" + member + "': " + problem);
@@ -221,11 +298,13 @@ class Builder {
       error = fileError(file, "not read");
       return nullptr;
     }
-    return node(it->second->root, file, "root");
+    std::vector<size_t> trail;
+    return node(it->second->root, file, trail);
   }
 
  private:
-  Node::Ptr node(const NodeDef& def, const std::string& file, const std::string& where) {
+  // `trail`: the child indices from the file's root to `def` (whereOf names the place).
+  Node::Ptr node(const NodeDef& def, const std::string& file, std::vector<size_t>& trail) {
     Node::Ptr built;
     switch (def.kind) {
       case NodeKind::Node:
@@ -237,7 +316,7 @@ class Builder {
         if (sprite && !def.picture.empty() && !sprite->setPicture(def.picture)) {
           std::string why = checkPicture(def.picture);
           if (why.empty()) why = "picture '" + def.picture + "' cannot be loaded";
-          error = fileError(file, "member '" + where + ".picture': " + why);
+          error = fileError(file, "member '" + whereOf(trail) + ".picture': " + why);
           return nullptr;
         }
         built = std::move(sprite);
@@ -246,8 +325,8 @@ class Builder {
       case NodeKind::Emitter:
         built = ParticleEmitter::create(def.file);
         if (!built) {
-          error = fileError(file, "member '" + where + ".file': particle file '" + def.file +
-                                      "' cannot be loaded");
+          error = fileError(file, "member '" + whereOf(trail) + ".file': particle file '" +
+                                      def.file + "' cannot be loaded");
           return nullptr;
         }
         break;
@@ -255,7 +334,7 @@ class Builder {
         Builder nested(known_);
         built = nested.tree(def.file);
         if (!built) {
-          error = fileError(file, "member '" + where + ".file': " + nested.error);
+          error = fileError(file, "member '" + whereOf(trail) + ".file': " + nested.error);
           return nullptr;
         }
         built->setSourceFile(def.file, ++g_lastSerial);
@@ -263,12 +342,14 @@ class Builder {
       }
     }
     if (!built) {
-      error = fileError(file, "member '" + where + "': the node cannot be created");
+      error = fileError(file, "member '" + whereOf(trail) + "': the node cannot be created");
       return nullptr;
     }
     apply(def, *built);
     for (size_t i = 0; i < def.children.size(); ++i) {
-      Node::Ptr child = node(def.children[i], file, where + ".children[" + std::to_string(i) + "]");
+      trail.push_back(i);
+      Node::Ptr child = node(def.children[i], file, trail);
+      trail.pop_back();
       if (!child) return nullptr;
       built->addChild(std::move(child));  // keeps the child's own z and name
     }
@@ -298,15 +379,15 @@ class Builder {
 }  // namespace
 
 SceneFileResult readSceneFile(const std::string& file) {
-  SceneMap known;
-  return readWithNested(file, known);
+  std::shared_ptr<const CheckedTree> tree;
+  return readWithNested(file, tree);
 }
 
 SceneFileResult checkSceneFile(const std::string& file) {
-  SceneMap known;
-  SceneFileResult result = readWithNested(file, known);
+  std::shared_ptr<const CheckedTree> tree;
+  SceneFileResult result = readWithNested(file, tree);
   if (!result.ok) return result;
-  for (const auto& [name, scene] : known) {
+  for (const auto& [name, scene] : tree->known) {
     if (!checkContent(name, *scene, result.error)) {
       result.ok = false;
       result.scene.reset();
@@ -317,13 +398,13 @@ SceneFileResult checkSceneFile(const std::string& file) {
 }
 
 std::shared_ptr<Node> loadSceneFile(const std::string& file) {
-  SceneMap known;
-  SceneFileResult read = readWithNested(file, known);
+  std::shared_ptr<const CheckedTree> tree;
+  SceneFileResult read = readWithNested(file, tree);
   if (!read.ok) {
     reportContentError(read.error);
     return nullptr;
   }
-  Builder builder(known);
+  Builder builder(tree->known);
   Node::Ptr root = builder.tree(file);
   if (!root) {
     reportContentError(builder.error);
@@ -384,6 +465,8 @@ bool SlicedSceneFile::step() {
 void clearSceneFileCache() {
   std::lock_guard<std::mutex> lock(cacheMutex());
   cache().clear();
+  checkedTrees().clear();
+  ++g_cacheGeneration;
 }
 
 }  // namespace stage

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -557,25 +559,40 @@ struct Layered {
     }
   }
 
-  // The outer layers' given members win, as when building.
-  template <typename T>
-  T member(NodeDef::Member bit, T NodeDef::*field, T fallback) const {
-    for (const NodeDef* d : layers) {
-      if (d->has(bit)) return d->*field;
-    }
-    return fallback;
-  }
-  std::string name() const { return member(NodeDef::kName, &NodeDef::name, std::string()); }
-  int z() const { return member(NodeDef::kZ, &NodeDef::z, 0); }
   NodeKind kind() const { return layers.back()->kind; }
 
-  // Children as built, in draw order: the innermost file's first, each outer layer's after.
-  std::vector<const NodeDef*> children() const {
-    std::vector<const NodeDef*> list;
+  // The child of this node that Node::getChildByName finds for `name`: the first match in draw
+  // order (z, then order of addition; the innermost file's children come first, each outer
+  // layer's after), so the match with the lowest z, the earliest of those on a tie.
+  const NodeDef* childNamed(std::string_view name, const NestedLookup& lookup) const {
+    const NodeDef* found = nullptr;
+    int foundZ = 0;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-      for (const NodeDef& c : (*it)->children) list.push_back(&c);
+      for (const NodeDef& c : (*it)->children) {
+        const NodeDef* named = outermostGiving(&c, NodeDef::kName, lookup);
+        if ((named ? std::string_view(named->name) : std::string_view()) != name) continue;
+        const NodeDef* layered = outermostGiving(&c, NodeDef::kZ, lookup);
+        const int z = layered ? layered->z : 0;
+        if (!found || z < foundZ) {
+          found = &c;
+          foundZ = z;
+        }
+      }
     }
-    return list;
+    return found;
+  }
+
+  // The outermost layer of `def` (itself, then the roots of the files it nests) that gives
+  // `bit`, without building the layers; null when none does.
+  static const NodeDef* outermostGiving(const NodeDef* def, NodeDef::Member bit,
+                                        const NestedLookup& lookup) {
+    for (int depth = 1; def; ++depth) {
+      if (def->has(bit)) return def;
+      if (def->kind != NodeKind::File || depth >= kMaxFileDepth) return nullptr;
+      const SceneFileDef* nested = lookup(def->file);
+      def = nested ? &nested->root : nullptr;
+    }
+    return nullptr;
   }
 };
 
@@ -585,28 +602,17 @@ bool checkTrackTargets(const SceneFileDef& scene, const std::string& file,
                        const NestedLookup& lookup, std::string& error) {
   for (size_t i = 0; i < scene.timeline.tracks.size(); ++i) {
     const TrackDef& track = scene.timeline.tracks[i];
-    const std::string where = "timeline.tracks[" + std::to_string(i) + "]";
+    auto where = [i] { return "timeline.tracks[" + std::to_string(i) + "]"; };
     Layered node(&scene.root, lookup);
     bool known = node.known;
     size_t begin = 0;
     while (known && !track.node.empty() && begin <= track.node.size()) {
       const size_t end = std::min(track.node.find('/', begin), track.node.size());
-      const std::string part = track.node.substr(begin, end - begin);
-      // Node::getChildByName takes the first match in draw order: z, then order of addition.
-      std::vector<std::pair<int, const NodeDef*>> byZ;
-      for (const NodeDef* c : node.children()) byZ.push_back({Layered(c, lookup).z(), c});
-      std::stable_sort(byZ.begin(), byZ.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      const NodeDef* found = nullptr;
-      for (const auto& entry : byZ) {
-        if (Layered(entry.second, lookup).name() == part) {
-          found = entry.second;
-          break;
-        }
-      }
+      const std::string_view part = std::string_view(track.node).substr(begin, end - begin);
+      const NodeDef* found = node.childNamed(part, lookup);
       if (!found) {
-        error = fileError(file, "member '" + where + ".node': no node \"" + track.node +
-                                    "\" in the tree (\"" + part + "\" is missing)");
+        error = fileError(file, "member '" + where() + ".node': no node \"" + track.node +
+                                    "\" in the tree (\"" + std::string(part) + "\" is missing)");
         return false;
       }
       node = Layered(found, lookup);
@@ -614,8 +620,9 @@ bool checkTrackTargets(const SceneFileDef& scene, const std::string& file,
       begin = end + 1;
     }
     if (known && track.property == TrackProperty::Picture && node.kind() != NodeKind::Sprite) {
-      error = fileError(file, "member '" + where + ".property': picture tracks need a sprite, \"" +
-                                  track.node + "\" is a " + kindName(node.kind()));
+      error =
+          fileError(file, "member '" + where() + ".property': picture tracks need a sprite, \"" +
+                              track.node + "\" is a " + kindName(node.kind()));
       return false;
     }
   }

@@ -394,6 +394,11 @@ class SqliteSettingsStore final : public SettingsStore {
     deferred_ = on;
   }
 
+  bool deferredCommits() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deferred_;
+  }
+
   void commit() override {
     std::lock_guard<std::mutex> lock(mutex_);
     commitLocked();

@@ -13,6 +13,7 @@
 #include "stage/log.h"
 #include "stage/scene.h"
 #include "stage/scene_runner.h"
+#include "stage/settings_batch.h"
 #include "stage/settings_store.h"
 
 namespace {
@@ -55,6 +56,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
   for (const char* path : kSearchPaths) stage::files().addSearchPath(path);
   stage::log("app", "app delegATE");
 
+  // The first scene's build and the launch reset several keys: one commit for them all, made
+  // before the launch returns.
+  stage::SettingsBatch batch(stage::settings());
   std::shared_ptr<stage::Scene> first = buildFirstScene();
 
   stage::SettingsStore& store = stage::settings();

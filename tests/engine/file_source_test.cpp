@@ -22,8 +22,12 @@ class MemorySource final : public stage::FileSource {
  public:
   std::map<std::string, std::vector<uint8_t>> files;
   mutable int reads = 0;
+  mutable int probes = 0;
 
-  bool isFile(const std::string& path) const override { return files.count(path) != 0; }
+  bool isFile(const std::string& path) const override {
+    ++probes;
+    return files.count(path) != 0;
+  }
   bool read(const std::string& path, std::vector<uint8_t>& out) const override {
     ++reads;
     auto it = files.find(path);
@@ -124,6 +128,41 @@ TEST(FileSourceTest, PicturesTheIndexListsAreReadOnlyWhenDecoded) {
   ASSERT_TRUE(red->decodeAhead()) << "as the renderer's decoding thread does";
   EXPECT_EQ(source->reads, 2);
   EXPECT_EQ(red->pixels()->pixel(5, 3).r, 255);
+}
+
+TEST(FileSourceTest, PictureNamesTheIndexListsAreFoundWithoutProbingTheSource) {
+  auto source = std::make_shared<MemorySource>();
+  for (const char* path : {"menu/star.png", "spa/star.png", "spa/bg.png", "loose.png", "spa/a.mp3"})
+    source->put(path, "bytes");
+  source->put("pictures.index",
+              "nursery-picture-index 2\n"
+              "4 4 menu/star.png\n"
+              "+ spa/twin.png\n"
+              "4 4 spa/bg.png\n"
+              "4 4 spa/star.png\n");
+  stage::FileSearch files("");
+  files.addSearchPath("spa");
+  files.addSearchPath("menu");
+  files.setSource(source);
+
+  struct Case {
+    const char* name;
+    const char* path;
+    bool probed;
+  };
+  const Case cases[] = {
+      {"star.png", "spa/star.png", false},  // the first place of the search the index lists
+      {"bg.png", "spa/bg.png", false},
+      {"twin.png", "menu/star.png", false},  // the file the name shares
+      {"loose.png", "loose.png", true},      // a picture the index leaves out is probed for
+      {"a.mp3", "spa/a.mp3", true},          // so is every other file
+      {"none.png", "", true},
+  };
+  for (const Case& c : cases) {
+    const int before = source->probes;
+    EXPECT_EQ(files.resolve(c.name), c.path) << c.name;
+    EXPECT_EQ(source->probes > before, c.probed) << c.name;
+  }
 }
 
 }  // namespace

@@ -225,6 +225,58 @@ TEST_F(SceneFileTest, EachLoadIsAFreshTreeWithANewerSerialFromTheCachedParse) {
   EXPECT_GT(c->sourceSerial(), b->sourceSerial());
 }
 
+TEST_F(SceneFileTest, ATreeIsCheckedAgainWhenANestedNameFindsAnotherFile) {
+  const std::string room = sceneText(
+      R"({"name": "room", "children": [{"kind": "file", "name": "arm", "file": "arm.csb"}]})",
+      R"({"tracks": [{"node": "arm/bone", "property": "opacity",
+          "keyframes": [{"frame": 0, "value": 0}]}]})");
+  write("room.csb", room);
+  write("parts/arm.csb", sceneText(R"({"children": [{"name": "bone"}]})"));
+  files().addSearchPath("parts");
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_NE(loadSceneFile("room.csb"), nullptr) << "load " << load;
+    ASSERT_NE(loadTimeline("room.csb"), nullptr) << "load " << load;
+  }
+  EXPECT_TRUE(errors_.empty());
+
+  // A file of the same name at the root, tried first once the look-ups are forgotten, has no
+  // bone: the tree that checked out before does not stand for this one.
+  write("arm.csb", sceneText(R"({"children": [{"name": "elbow"}]})"));
+  files().clearCache();
+  EXPECT_EQ(loadSceneFile("room.csb"), nullptr);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("no node \"arm/bone\""), std::string::npos) << errors_[0];
+}
+
+TEST_F(SceneFileTest, ATrackTargetsTheChildThatANameFindsInDrawOrder) {
+  // Two children named "arm", a sprite and a plain node: a picture track needs the one that
+  // getChildByName finds, the lowest z, the earlier in the file on a tie.
+  struct Case {
+    const char* children;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"kind": "sprite", "name": "arm", "z": 1}, {"name": "arm", "z": 0})", false},
+      {R"({"name": "arm", "z": 2}, {"kind": "sprite", "name": "arm", "z": -1})", true},
+      {R"({"kind": "sprite", "name": "arm"}, {"name": "arm"})", true},
+      {R"({"name": "arm"}, {"kind": "sprite", "name": "arm"})", false},
+      {R"({"kind": "file", "file": "named.csb", "z": -5}, {"kind": "sprite", "name": "arm"})",
+       false},  // a nested file's root gives the name
+  };
+  write("named.csb", sceneText(R"({"name": "arm"})"));
+  for (const Case& c : cases) {
+    clearSceneFileCache();
+    write("tracks.csb", sceneText(std::string(R"({"children": [)") + c.children + "]}",
+                                  R"({"tracks": [{"node": "arm", "property": "picture",
+                                      "keyframes": [{"frame": 0, "value": "pics/ball.png"}]}]})"));
+    const SceneFileResult read = readSceneFile("tracks.csb");
+    EXPECT_EQ(read.ok, c.ok) << c.children << ": " << read.error;
+    if (!c.ok) {
+      EXPECT_NE(read.error.find("picture tracks need a sprite"), std::string::npos);
+    }
+  }
+}
+
 // A root of `count` children named "c0", "c1"..., each with a grandchild, and a timeline that
 // fades the last one: several slices of preloading long. `extra` goes into the last child.
 std::string longScene(int count, const std::string& extra = "") {

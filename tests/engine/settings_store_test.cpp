@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "stage/log.h"
+#include "stage/settings_batch.h"
 
 namespace stage {
 namespace {
@@ -719,6 +720,35 @@ TEST(SettingsStoreCommits, DeferredWritesAreReadAtOnceAndDurableAtTheCommit) {
   settings->setInt("e", 5);
   settings.reset();  // closing commits too
   EXPECT_EQ(rowsSeenFromOutside(file), 5);
+}
+
+TEST(SettingsStoreCommits, ABatchCommitsItsWritesTogetherWhenItEndsAndLeavesDeferralAsItWas) {
+  TempDir dir;
+  auto settings = SettingsStore::open(dir.path());
+  ASSERT_TRUE(settings);
+  const std::string file = dir.file("settings.db");
+  {
+    SettingsBatch batch(*settings);
+    settings->setInt("a", 1);
+    settings->setBool("b", true);
+    EXPECT_TRUE(settings->getBool("b")) << "read back inside the batch";
+    EXPECT_EQ(rowsSeenFromOutside(file), 0) << "waiting for the batch's end";
+  }
+  EXPECT_EQ(rowsSeenFromOutside(file), 2);
+  EXPECT_FALSE(settings->deferredCommits());
+  settings->setInt("c", 3);
+  EXPECT_EQ(rowsSeenFromOutside(file), 3) << "each write commits by itself again";
+
+  // In the frame loop, where writes wait for the frame's commit, a batch leaves them waiting.
+  settings->setDeferredCommits(true);
+  {
+    SettingsBatch batch(*settings);
+    settings->setInt("d", 4);
+  }
+  EXPECT_TRUE(settings->deferredCommits());
+  EXPECT_EQ(rowsSeenFromOutside(file), 3);
+  settings->commit();
+  EXPECT_EQ(rowsSeenFromOutside(file), 4);
 }
 
 TEST(SettingsStoreCommits, WritingTheStoredValueAgainWritesNothing) {

@@ -7,6 +7,12 @@
 // search where its name would be, as the file it shares. Names that would leave the root are
 // refused. Thread-safe.
 //
+// The picture index lists every picture of the pack (the content builder writes it with them), so
+// a ".png" name it lists at one of the places is found from the index alone, at the first such
+// place, without asking the source whether the file is there: a scene build resolves a couple of
+// hundred new picture names, each otherwise a probe per place (a stat, or on a phone a call into
+// the packaged assets). A name the index lists nowhere is probed as any other file.
+//
 // The files are read through a FileSource: the filesystem unless another one is set (a phone's
 // packaged assets), in which case the resolved "paths" are names inside that source.
 #pragma once
@@ -81,6 +87,8 @@ class FileSearch {
 
  private:
   std::string joinRoot(const std::string& relative) const;
+  // The path of `relative` (a place of the search) as `index` lists it, or "" when unlisted.
+  std::string indexed(const PictureIndex& index, const std::string& relative) const;
   // The picture index, read on first use; call with mutex_ held.
   const PictureIndex& pictureIndexLocked() const;
   // Forgets the cached look-ups and the index; call with mutex_ held.

@@ -6,7 +6,9 @@
 // absent; building turns a definition into a fresh node tree each time.
 //
 // The content pack is read-only while the game runs, so each file is parsed once per resolved
-// path and the definition is shared; the nodes never are.
+// path and the definition is shared; the nodes never are. Likewise a file's check against its
+// nested files (they read, form no cycle, hold every track's node) is made once, and made again
+// only when one of the names in its tree resolves to another file or the cache is cleared.
 //
 // Errors (malformed JSON, a wrong type, a missing or unknown member, a nested file that is missing
 // or part of a cycle, a track naming a node the tree does not have, a picture or particle file

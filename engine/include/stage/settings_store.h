@@ -74,6 +74,8 @@ class SettingsStore {
   // Groups later writes into one transaction until commit() (on), or commits every write by itself
   // (off, the default). Turning it off commits first.
   virtual void setDeferredCommits(bool /*on*/) {}
+  // Whether writes wait for commit() now (a store that commits nothing itself: never).
+  virtual bool deferredCommits() const { return false; }
   // Makes every write so far durable: one transaction, one sync. Does nothing when none waits.
   virtual void commit() {}
 };
