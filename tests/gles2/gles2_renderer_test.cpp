@@ -17,6 +17,7 @@
 #include "stage/scene_runner.h"
 #include "stage/sprite.h"
 #include "stage/texture_cache.h"
+#include "support/color_near.h"
 #include "support/test_support.h"
 
 namespace {
@@ -28,16 +29,7 @@ constexpr Color4B kBlack{0, 0, 0, 255};
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 255};
 
-::testing::AssertionResult near(Color4B actual, Color4B expected, int tolerance = 3) {
-  auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-  if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
-    return ::testing::AssertionFailure()
-           << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
-           << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
-           << int(expected.b) << ")";
-  }
-  return ::testing::AssertionSuccess();
-}
+using testing_support::near;
 
 class GlesRenderTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "stage/scene_runner.h"
 #include "stage/sprite.h"
 #include "stage/texture_cache.h"
+#include "support/color_near.h"
 #include "support/test_support.h"
 
 namespace {
@@ -82,16 +83,7 @@ class SoftRenderTest : public ::testing::Test {
 
 constexpr Color4B kBlack{0, 0, 0, 255};
 
-::testing::AssertionResult near(Color4B actual, Color4B expected, int tolerance = 3) {
-  auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-  if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
-    return ::testing::AssertionFailure()
-           << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
-           << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
-           << int(expected.b) << ")";
-  }
-  return ::testing::AssertionSuccess();
-}
+using testing_support::near;
 
 TEST_F(SoftRenderTest, SpriteCoversItsRectangleAndNothingElse) {
   addSprite("red.png", {100, 500});  // centred: x 80..120, y 480..520
