@@ -37,6 +37,15 @@ bool within(const stage::Node* node, const stage::Node* root) {
 
 }  // namespace
 
+void HintWatch::Seen::record(const stage::Node& node, const stage::Rect& at, int64_t tick) {
+  box = at;
+  scaleX = node.scaleX();
+  scaleY = node.scaleY();
+  rotation = node.rotation();
+  opacity = node.opacity();
+  lastSeen = tick;
+}
+
 void HintWatch::clear() {
   tick_ = 0;
   seen_.clear();
@@ -61,12 +70,7 @@ void HintWatch::observe(const std::vector<stage::Node*>& drawn, const stage::Nod
       Seen fresh;
       fresh.node = node->weak_from_this();
       fresh.anchor = centre;
-      fresh.box = box;
-      fresh.scaleX = node->scaleX();
-      fresh.scaleY = node->scaleY();
-      fresh.rotation = node->rotation();
-      fresh.opacity = node->opacity();
-      fresh.lastSeen = tick_;
+      fresh.record(*node, box, tick_);
       // Present from the scene's first look on, it is scenery; coming later, it arrives.
       if (tick_ > 1) fresh.arrivedAt = tick_;
       seen_[node] = fresh;
@@ -85,12 +89,7 @@ void HintWatch::observe(const std::vector<stage::Node*>& drawn, const stage::Nod
                differs(centre.x, seen.box.center().x) || differs(centre.y, seen.box.center().y)) {
       seen.lastChange = tick_;
     }
-    seen.box = box;
-    seen.scaleX = node->scaleX();
-    seen.scaleY = node->scaleY();
-    seen.rotation = node->rotation();
-    seen.opacity = node->opacity();
-    seen.lastSeen = tick_;
+    seen.record(*node, box, tick_);
     if (tick_ - seen.lastChange <= kHintLooks || tick_ - seen.arrivedAt <= kArrivalLooks)
       hinted_.push_back(node);
   }

@@ -41,6 +41,9 @@ class HintWatch {
     int64_t lastSeen = 0;
     int64_t lastChange = -1000;
     int64_t arrivedAt = -1000;
+
+    // Takes in how `node` looks now (its box on the screen `at`), at look `tick`.
+    void record(const stage::Node& node, const stage::Rect& at, int64_t tick);
   };
 
   int64_t tick_ = 0;
