@@ -193,9 +193,14 @@ void ActivityFrame::runBeats(const std::vector<Beat>& list) {
   runAction(beats(list));
 }
 
-void ActivityFrame::playMain(const std::string& animation, const std::string& sound) {
-  playTimeline(mainTimeline_, animation, false);
+void ActivityFrame::playThen(stage::Timeline* timeline, const std::string& animation, bool loop,
+                             const std::string& sound) {
+  playTimeline(timeline, animation, loop);
   if (!sound.empty()) playEffect(sound);
+}
+
+void ActivityFrame::playMain(const std::string& animation, const std::string& sound) {
+  playThen(mainTimeline_, animation, false, sound);
 }
 
 Cue ActivityFrame::mainPlays(const std::string& animation, const std::string& sound) {
@@ -204,18 +209,12 @@ Cue ActivityFrame::mainPlays(const std::string& animation, const std::string& so
 
 Cue ActivityFrame::plays(stage::Timeline* timeline, const std::string& animation,
                          const std::string& sound) {
-  return [this, timeline, animation, sound] {
-    playTimeline(timeline, animation, false);
-    if (!sound.empty()) playEffect(sound);
-  };
+  return [this, timeline, animation, sound] { playThen(timeline, animation, false, sound); };
 }
 
 Cue ActivityFrame::loops(stage::Timeline* timeline, const std::string& animation,
                          const std::string& sound) {
-  return [this, timeline, animation, sound] {
-    playTimeline(timeline, animation, true);
-    if (!sound.empty()) playEffect(sound);
-  };
+  return [this, timeline, animation, sound] { playThen(timeline, animation, true, sound); };
 }
 
 Cue ActivityFrame::sound(const std::string& file) {

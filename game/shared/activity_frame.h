@@ -175,6 +175,9 @@ class ActivityFrame : public loadAd {
   static constexpr const char* kSuccessBurstFile = "particles/explosion.plist";
   // Where the finger's sparkle, its trail and the new explosion go once the scene has entered.
   void placeEmitters();
+  // `timeline` plays `animation` (looping or once), then `sound` plays (none when empty).
+  void playThen(stage::Timeline* timeline, const std::string& animation, bool loop,
+                const std::string& sound);
   void leaveTo(const std::function<std::shared_ptr<stage::Scene>()>& makeScene,
                bool storeHandPointer);
   bool touchIsGated() const;

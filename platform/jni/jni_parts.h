@@ -51,13 +51,8 @@ auto runGuarded(JNIEnv* env, const char* entry, Body& body) -> decltype(body()) 
 // value-initialised result at once.
 template <typename Body>
 auto guarded(JNIEnv* env, const char* entry, Body&& body) -> decltype(body()) {
-  if (gameEnded()) {
-    if constexpr (std::is_void_v<decltype(body())>) {
-      return;
-    } else {
-      return decltype(body()){};
-    }
-  }
+  using Result = decltype(body());
+  if (gameEnded()) return Result();  // void() for an entry that returns nothing
   return detail::runGuarded(env, entry, body);
 }
 
