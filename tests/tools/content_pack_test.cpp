@@ -222,6 +222,14 @@ TEST(ContentBuild, WritesPicturesOfTheirSizesAndSilentMp3s) {
   EXPECT_EQ(readBytes(assets.file("misc/raw.bin")).size(), 3u);
 }
 
+// Writes `text` over the content file `name`, dated ahead of the last build's outputs so the
+// next build sees it changed however quickly it follows.
+void rewrite(const TempDir& content, const std::string& name, const std::string& text) {
+  content.writeText(name, text);
+  fs::last_write_time(content.file(name),
+                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+}
+
 TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
   TempDir content, assets;
   content.writeText("pictures/a.json", R"([{"name": "a.png", "size": [8, 8], "label": ""}])");
@@ -239,9 +247,7 @@ TEST(ContentBuild, RewritesOnlyWhatChangedAndDropsWhatIsGone) {
   EXPECT_EQ(again.files.written, 0);
 
   // b.json changes: its pictures are made again, and the one it no longer has is removed.
-  content.writeText("pictures/b.json", R"([{"name": "b/one.png", "size": [9, 9], "label": ""}])");
-  fs::last_write_time(content.file("pictures/b.json"),
-                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  rewrite(content, "pictures/b.json", R"([{"name": "b/one.png", "size": [9, 9], "label": ""}])");
   again = build(content, assets);
   ASSERT_TRUE(again.ok) << joined(again.errors);
   EXPECT_EQ(again.pictures.written, 1);
@@ -312,11 +318,9 @@ TEST(ContentBuild, StoresEachPictureOnceAndKeepsItSoUntilOneOfThemChanges) {
   EXPECT_FALSE(fs::exists(assets.file("b/two.png")));
 
   // The stored one changes: the other, whose own list did not, is made again for its own bytes.
-  content.writeText(
-      "pictures/a.json",
+  rewrite(
+      content, "pictures/a.json",
       R"([{"name": "a/one.png", "size": [8, 6], "shape": "rect", "fill": [9, 9, 9], "label": ""}])");
-  fs::last_write_time(content.file("pictures/a.json"),
-                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
   result = build(content, assets);
   ASSERT_TRUE(result.ok) << joined(result.errors);
   EXPECT_EQ(result.pictures.written, 2);
@@ -353,10 +357,8 @@ TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {
   EXPECT_EQ(content::describe(check),
             "content check: 2 scene files, 0 particle files, 2 pictures, 0 sounds: ok");
 
-  content.writeText("pictures/spa.json",
-                    R"([{"name": "spa/bg.png", "size": [96, 64], "label": ""}])");
-  fs::last_write_time(content.file("pictures/spa.json"),
-                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  rewrite(content, "pictures/spa.json",
+          R"([{"name": "spa/bg.png", "size": [96, 64], "label": ""}])");
   ASSERT_TRUE(build(content, assets).ok);
   check = content::checkContentPack(assets.path());
   EXPECT_FALSE(check.ok());
@@ -365,9 +367,7 @@ TEST(ContentCheck, BuiltPackPassesThenReportsAPictureItsSceneStillNames) {
       << joined(check.problems);
 
   // A picture changed behind the builder's back no longer has the size the game sizes it by.
-  content.writeText("scenes/spa.csb", sceneWithSprites({"spa/bg.png"}));
-  fs::last_write_time(content.file("scenes/spa.csb"),
-                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  rewrite(content, "scenes/spa.csb", sceneWithSprites({"spa/bg.png"}));
   ASSERT_TRUE(build(content, assets).ok);
   EXPECT_TRUE(content::checkContentPack(assets.path()).ok());
   assets.writePng("spa/bg.png", 50, 64, 0xff0000ffu);

@@ -466,36 +466,23 @@ BuildResult buildContentPack(const BuildOptions& options) {
   for (const std::string& name : readManifest(manifest)) {
     if (!plan.produces(name) && removeStale(assetDir, name)) ++result.removed;
   }
+  // The builder's own files, each written whole; one that cannot be is the build's error.
+  auto writeOwn = [&result](const fs::path& path, const std::string& text) {
+    std::string error;
+    if (!writeFileAtomically(path, text.data(), text.size(), error)) result.errors.push_back(error);
+  };
   std::string list;
   for (const Job& job : jobs) list += job.output + "\n";
-  std::string error;
-  if (!writeFileAtomically(manifest, list.data(), list.size(), error))
-    result.errors.push_back(error);
-  const std::string index = pictureIndex(assetDir, jobs, pictures, shared);
-  if (!writeFileAtomically(assetDir / stage::kPictureIndexName, index.data(), index.size(),
-                           error)) {
-    result.errors.push_back(error);
-  }
-  const std::string scenes = sceneIndex(jobs);
-  if (!writeFileAtomically(assetDir / stage::kSceneIndexName, scenes.data(), scenes.size(),
-                           error)) {
-    result.errors.push_back(error);
-  }
+  writeOwn(manifest, list);
+  writeOwn(assetDir / stage::kPictureIndexName, pictureIndex(assetDir, jobs, pictures, shared));
+  writeOwn(assetDir / stage::kSceneIndexName, sceneIndex(jobs));
   std::vector<const SoundEntry*> listed;
   for (const Job& job : jobs) {
     if (job.kind == Job::Sound) listed.push_back(&sounds[job.index]);
   }
-  const std::string soundKinds = writeSoundIndex(listed);
-  if (!writeFileAtomically(assetDir / kSoundIndexName, soundKinds.data(), soundKinds.size(),
-                           error)) {
-    result.errors.push_back(error);
-  }
+  writeOwn(assetDir / kSoundIndexName, writeSoundIndex(listed));
   // Only once every sound is made the new way; until then the next build makes them all again.
-  if (restyled && result.errors.empty() &&
-      !writeFileAtomically(soundStyleFile, options.soundStyle.data(), options.soundStyle.size(),
-                           error)) {
-    result.errors.push_back(error);
-  }
+  if (restyled && result.errors.empty()) writeOwn(soundStyleFile, options.soundStyle);
 
   result.ok = result.errors.empty();
   result.seconds =
