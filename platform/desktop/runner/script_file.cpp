@@ -41,13 +41,17 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 class Loader {
  public:
+  // With `keepWritten`, each command's line is also kept as its file writes it.
+  explicit Loader(bool keepWritten) : keepWritten_(keepWritten) {}
+
   std::vector<Command> commands;
-  std::vector<std::string> written;  // each command's line as its file writes it
+  std::vector<std::string> written;  // each command's line as its file writes it (keepWritten)
 
   // Appends the commands of `text`, the contents of `file`, its includes in place.
   void add(const std::string& text, const File& file) {
     reading_.push_back(file);
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines =
+        keepWritten_ ? linesOf(text) : std::vector<std::string>();
     for (Command& command : parseScript(text, commands.empty())) {
       const size_t at = static_cast<size_t>(command.line) - 1;
       const std::string line = at < lines.size() ? lines[at] : std::string();
@@ -59,7 +63,7 @@ class Loader {
         include(command, file, line);
       } else {
         commands.push_back(std::move(command));
-        written.push_back(line);
+        if (keepWritten_) written.push_back(line);
       }
     }
     reading_.pop_back();
@@ -95,9 +99,10 @@ class Loader {
     command.op = Op::Invalid;
     command.message = message;
     commands.push_back(std::move(command));
-    written.push_back(line);
+    if (keepWritten_) written.push_back(line);
   }
 
+  const bool keepWritten_;
   std::vector<File> reading_;  // the script, then each file included from the one before
 };
 
@@ -120,14 +125,14 @@ bool load(const std::string& path, Loader& loader, std::string& error) {
 }  // namespace
 
 std::optional<std::vector<Command>> loadScript(const std::string& path, std::string& error) {
-  Loader loader;
+  Loader loader(/*keepWritten=*/false);
   if (!load(path, loader, error)) return std::nullopt;
   return std::move(loader.commands);
 }
 
 std::optional<std::vector<std::string>> loadScriptLines(const std::string& path,
                                                         std::string& error) {
-  Loader loader;
+  Loader loader(/*keepWritten=*/true);
   if (!load(path, loader, error)) return std::nullopt;
   return std::move(loader.written);
 }
